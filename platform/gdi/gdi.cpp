@@ -1,0 +1,379 @@
+#include "platform/gdi/gdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace mv::gdi {
+namespace {
+
+// Handle layout: kind in bits 28-30, a generation in bits 20-27 (so a deleted handle that is
+// used again misses), the slot index in bits 0-19.
+constexpr int kKindShift = 28;
+constexpr int kGenShift = 20;
+constexpr uint32_t kIndexMask = (1u << kGenShift) - 1;
+constexpr uint32_t kGenMask = 0xFF;
+enum Kind : uint32_t { kDc = 1, kBitmap = 2 };
+
+// Largest bitmap side and area the layer makes: far above any screen, far below overflow.
+constexpr int kMaxSide = 32768;
+constexpr int64_t kMaxPixels = 256LL * 1024 * 1024;
+
+struct Bitmap {
+  std::unique_ptr<uint32_t[]> bits;
+  int width = 0;
+  int height = 0;
+  HDC selected_in = 0;
+};
+
+struct Dc {
+  HBITMAP bitmap = 0;
+  int stretch_mode = BLACKONWHITE;
+};
+
+template <typename T, Kind K>
+class Table {
+ public:
+  struct Slot {
+    T value;
+    uint32_t gen = 0;
+    bool live = false;
+  };
+
+  int32_t Add(T value) {
+    uint32_t index;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      if (slots_.size() > kIndexMask) return 0;
+      index = static_cast<uint32_t>(slots_.size());
+      slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.value = std::move(value);
+    s.gen = (s.gen + 1) & kGenMask;
+    s.live = true;
+    ++live_;
+    return static_cast<int32_t>((uint32_t{K} << kKindShift) | (s.gen << kGenShift) | index);
+  }
+
+  T* Get(int32_t handle) {
+    const auto h = static_cast<uint32_t>(handle);
+    if (handle <= 0 || (h >> kKindShift) != K) return nullptr;
+    const uint32_t index = h & kIndexMask;
+    if (index >= slots_.size()) return nullptr;
+    Slot& s = slots_[index];
+    if (!s.live || s.gen != ((h >> kGenShift) & kGenMask)) return nullptr;
+    return &s.value;
+  }
+
+  void Remove(int32_t handle) {
+    const uint32_t index = static_cast<uint32_t>(handle) & kIndexMask;
+    slots_[index].live = false;
+    slots_[index].value = T{};
+    free_.push_back(index);
+    --live_;
+  }
+
+  int live() const { return live_; }
+
+ private:
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  int live_ = 0;
+};
+
+struct State {
+  Table<Dc, kDc> dcs;
+  Table<Bitmap, kBitmap> bitmaps;
+  HBITMAP stock = 0;
+  Recorder recorder;
+
+  State() {
+    Bitmap b;
+    b.bits = std::make_unique<uint32_t[]>(1);
+    b.bits[0] = ToPixel(0);
+    b.width = b.height = 1;
+    stock = bitmaps.Add(std::move(b));
+  }
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+void Record(const DrawCall& call) {
+  if (S().recorder) S().recorder(call);
+}
+
+Surface SurfaceOf(Bitmap* b) {
+  if (!b) return {};
+  return Surface{b->bits.get(), b->width, b->height, b->width};
+}
+
+// One axis of a stretch: which destination pixels are drawn and which source pixel each takes.
+struct Axis {
+  int dst_first = 0;  // first destination coordinate drawn
+  int count = 0;      // number of destination pixels drawn (0: nothing)
+  int src_first = 0;  // source coordinate of the first pixel drawn
+  bool mirror = false;
+  bool identity = false;  // 1:1 and not mirrored: source advances with the destination
+};
+
+// Walks the source coordinates of consecutive destination pixels without a division per pixel:
+// offset(t) = floor((2t + 1) * sn / (2 dn)).
+class Stepper {
+ public:
+  Stepper(int64_t t, int64_t sn, int64_t dn) : den_(2 * dn) {
+    const int64_t num = (2 * t + 1) * sn;
+    q_ = num / den_;
+    r_ = num % den_;
+    qi_ = (2 * sn) / den_;
+    ri_ = (2 * sn) % den_;
+  }
+  int64_t value() const { return q_; }
+  void next() {
+    q_ += qi_;
+    r_ += ri_;
+    if (r_ >= den_) {
+      ++q_;
+      r_ -= den_;
+    }
+  }
+
+ private:
+  int64_t den_, q_, r_, qi_, ri_;
+};
+
+// Clips one axis against the destination size [0, dsize) and the source size [0, ssize).
+Axis ClipAxis(int64_t d, int64_t dext, int64_t s, int64_t sext, int dsize, int ssize) {
+  Axis a;
+  const int64_t dn = dext < 0 ? -dext : dext;
+  const int64_t sn = sext < 0 ? -sext : sext;
+  if (dn == 0 || sn == 0) return a;
+  const int64_t dlo = dext < 0 ? d + dext : d;
+  const int64_t slo = sext < 0 ? s + sext : s;
+  a.mirror = (dext < 0) != (sext < 0);
+
+  int64_t t0 = std::max<int64_t>(0, -dlo);
+  int64_t t1 = std::min<int64_t>(dn, dsize - dlo);  // exclusive
+  if (t0 >= t1) return a;
+
+  auto src_at = [&](int64_t t) {
+    const int64_t off = ((2 * t + 1) * sn) / (2 * dn);
+    return a.mirror ? slo + sn - 1 - off : slo + off;
+  };
+  // Source coordinates are monotonic in t: those short of the source come first, those past
+  // it last. Bisect for the run in between.
+  auto short_of = [&](int64_t t) { return a.mirror ? src_at(t) >= ssize : src_at(t) < 0; };
+  auto past = [&](int64_t t) { return a.mirror ? src_at(t) < 0 : src_at(t) >= ssize; };
+  auto first_where = [](int64_t lo, int64_t hi, auto pred) {  // pred false..true on [lo, hi)
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (pred(mid)) hi = mid; else lo = mid + 1;
+    }
+    return lo;
+  };
+  t0 = first_where(t0, t1, [&](int64_t t) { return !short_of(t); });
+  t1 = first_where(t0, t1, past);
+  if (t0 >= t1) return a;
+  a.dst_first = static_cast<int>(dlo + t0);
+  a.count = static_cast<int>(t1 - t0);
+  a.src_first = static_cast<int>(src_at(t0));
+  a.identity = !a.mirror && dn == sn;
+  return a;
+}
+
+// Source columns for each destination column of a row, reused between calls.
+std::vector<int>& ColumnTable() {
+  static std::vector<int> table;
+  return table;
+}
+
+}  // namespace
+
+HDC CreateCompatibleDC(HDC parent) {
+  State& st = S();
+  if (parent != 0 && !st.dcs.Get(parent)) return 0;
+  return st.dcs.Add(Dc{st.stock, BLACKONWHITE});
+}
+
+int DeleteDC(HDC dc) {
+  State& st = S();
+  Dc* d = st.dcs.Get(dc);
+  if (!d) return 0;
+  if (Bitmap* b = st.bitmaps.Get(d->bitmap)) b->selected_in = 0;
+  st.dcs.Remove(dc);
+  return 1;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
+  State& st = S();
+  Dc* d = st.dcs.Get(dc);
+  Bitmap* b = st.bitmaps.Get(obj);
+  if (!d || !b) return 0;
+  if (obj != st.stock && b->selected_in != 0 && b->selected_in != dc) return 0;
+  const HBITMAP previous = d->bitmap;
+  if (previous == obj) return previous;
+  if (Bitmap* old = st.bitmaps.Get(previous)) old->selected_in = 0;
+  d->bitmap = obj;
+  if (obj != st.stock) b->selected_in = dc;
+  return previous;
+}
+
+int DeleteObject(HGDIOBJ obj) {
+  State& st = S();
+  Bitmap* b = st.bitmaps.Get(obj);
+  if (!b || obj == st.stock || b->selected_in != 0) return 0;
+  st.bitmaps.Remove(obj);
+  return 1;
+}
+
+int GetObjectA(HGDIOBJ obj, int cb, void* out) {
+  Bitmap* b = S().bitmaps.Get(obj);
+  if (!b || !out || cb < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP h{};
+  h.bmType = 0;
+  h.bmWidth = b->width;
+  h.bmHeight = b->height;
+  h.bmWidthBytes = b->width * 4;
+  h.bmPlanes = 1;
+  h.bmBitsPixel = 32;
+  h.bmBits = 0;  // a 64-bit address does not fit the 32-bit field; nobody reads it
+  std::memcpy(out, &h, sizeof h);
+  return static_cast<int>(sizeof h);
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+  Dc* d = S().dcs.Get(dc);
+  if (!d || mode < 1 || mode > 4) return 0;
+  const int previous = d->stretch_mode;
+  d->stretch_mode = mode;
+  return previous;
+}
+
+int GetStretchBltMode(HDC dc) {
+  Dc* d = S().dcs.Get(dc);
+  return d ? d->stretch_mode : 0;
+}
+
+int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+               uint32_t rop) {
+  Record({DrawCall::Op::StretchBlt, dst, x, y, w, h, src, sx, sy, sw, sh, 0});
+  const Surface D = DcSurface(dst);
+  const Surface Sr = DcSurface(src);
+  if (!D || !Sr || rop != SRCCOPY) return 0;
+
+  const Axis ax = ClipAxis(x, w, sx, sw, D.width, Sr.width);
+  const Axis ay = ClipAxis(y, h, sy, sh, D.height, Sr.height);
+  if (ax.count == 0 || ay.count == 0) return 1;
+
+  const int64_t dnx = w < 0 ? -int64_t{w} : w, snx = sw < 0 ? -int64_t{sw} : sw;
+  const int64_t dny = h < 0 ? -int64_t{h} : h, sny = sh < 0 ? -int64_t{sh} : sh;
+
+  // Source column of every destination column; not needed when the row is a plain copy.
+  int* cols = nullptr;
+  if (!ax.identity) {
+    std::vector<int>& table = ColumnTable();
+    if (table.size() < static_cast<size_t>(ax.count)) table.resize(ax.count);
+    cols = table.data();
+    const int64_t xlo = w < 0 ? int64_t{x} + w : x;
+    const int64_t slo = sw < 0 ? int64_t{sx} + sw : sx;
+    Stepper step(ax.dst_first - xlo, snx, dnx);
+    for (int i = 0; i < ax.count; ++i, step.next()) {
+      cols[i] = static_cast<int>(ax.mirror ? slo + snx - 1 - step.value() : slo + step.value());
+    }
+  }
+
+  const int64_t ylo = h < 0 ? int64_t{y} + h : y;
+  const int64_t sylo = sh < 0 ? int64_t{sy} + sh : sy;
+  Stepper rows(ay.dst_first - ylo, sny, dny);
+  int previous_sy = -1;
+  uint32_t* previous_row = nullptr;
+  for (int j = 0; j < ay.count; ++j, rows.next()) {
+    const int src_y = static_cast<int>(ay.mirror ? sylo + sny - 1 - rows.value() : sylo + rows.value());
+    uint32_t* out = D.row(ay.dst_first + j) + ax.dst_first;
+    if (src_y == previous_sy) {
+      std::memmove(out, previous_row, sizeof(uint32_t) * ax.count);
+    } else if (ax.identity) {
+      std::memmove(out, Sr.row(src_y) + ax.src_first, sizeof(uint32_t) * ax.count);
+    } else {
+      const uint32_t* in = Sr.row(src_y);
+      for (int i = 0; i < ax.count; ++i) out[i] = in[cols[i]];
+    }
+    previous_sy = src_y;
+    previous_row = out;
+  }
+  return 1;
+}
+
+int BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop) {
+  Record({DrawCall::Op::BitBlt, dst, x, y, w, h, src, sx, sy, w, h, 0});
+  // A BitBlt never mirrors: a negative extent draws nothing.
+  if (w <= 0 || h <= 0) return DcSurface(dst) && DcSurface(src) ? 1 : 0;
+  const Recorder saved = std::move(S().recorder);
+  S().recorder = nullptr;
+  const int rc = StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
+  S().recorder = std::move(saved);
+  return rc;
+}
+
+int FillBox(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
+  Record({DrawCall::Op::FillBox, dc, x1, y1, x2, y2, 0, 0, 0, 0, 0, color});
+  const Surface D = DcSurface(dc);
+  if (!D) return 0;
+  const int left = std::max(0, std::min(x1, x2));
+  const int right = std::min(D.width - 1, std::max(x1, x2));
+  const int top = std::max(0, std::min(y1, y2));
+  const int bottom = std::min(D.height - 1, std::max(y1, y2));
+  if (left > right || top > bottom) return 1;
+  const uint32_t px = ToPixel(color);
+  for (int yy = top; yy <= bottom; ++yy) std::fill(D.row(yy) + left, D.row(yy) + right + 1, px);
+  return 1;
+}
+
+HBITMAP CreateBitmap32(int width, int height, COLORREF color) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      int64_t{width} * height > kMaxPixels)
+    return 0;
+  Bitmap b;
+  const size_t n = static_cast<size_t>(width) * height;
+  b.bits.reset(new (std::nothrow) uint32_t[n]);
+  if (!b.bits) return 0;
+  std::fill(b.bits.get(), b.bits.get() + n, ToPixel(color));
+  b.width = width;
+  b.height = height;
+  return S().bitmaps.Add(std::move(b));
+}
+
+HBITMAP StockBitmap() { return S().stock; }
+
+HBITMAP CurrentBitmap(HDC dc) {
+  Dc* d = S().dcs.Get(dc);
+  return d ? d->bitmap : 0;
+}
+
+Surface BitmapSurface(HBITMAP bmp) { return SurfaceOf(S().bitmaps.Get(bmp)); }
+
+Surface DcSurface(HDC dc) {
+  State& st = S();
+  Dc* d = st.dcs.Get(dc);
+  return d ? SurfaceOf(st.bitmaps.Get(d->bitmap)) : Surface{};
+}
+
+Counts LiveCounts() {
+  State& st = S();
+  return Counts{st.dcs.live(), st.bitmaps.live() - 1};
+}
+
+void SetRecorder(Recorder recorder) { S().recorder = std::move(recorder); }
+
+void RecordRefresh(HDC dc) { Record({DrawCall::Op::Refresh, dc}); }
+
+void RecordYield() { Record({DrawCall::Op::Yield}); }
+
+}  // namespace mv::gdi

@@ -1,0 +1,233 @@
+#include "platform/gdi/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace mv::gdi {
+namespace {
+
+// A DC holding a fresh W x H bitmap whose every pixel tells its own x and y.
+struct Canvas {
+  UniqueBitmap bmp;
+  UniqueDC dc;
+  Canvas(int w, int h, uint32_t tag) : bmp(CreateBitmap32(w, h)), dc(CreateCompatibleDC(0)) {
+    SelectObject(dc.get(), bmp.get());
+    Surface s = BitmapSurface(bmp.get());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) s.row(y)[x] = Code(tag, x, y);
+  }
+  ~Canvas() { SelectObject(dc.get(), StockBitmap()); }
+  static uint32_t Code(uint32_t tag, int x, int y) {
+    return 0xFF000000u | (tag << 22) | (uint32_t(y) << 11) | uint32_t(x);
+  }
+  std::vector<uint32_t> Pixels() const {
+    Surface s = BitmapSurface(bmp.get());
+    std::vector<uint32_t> v;
+    for (int y = 0; y < s.height; ++y) v.insert(v.end(), s.row(y), s.row(y) + s.width);
+    return v;
+  }
+};
+
+// The pixel rule, written out one destination pixel at a time.
+int64_t SourceOf(int64_t t, int64_t dext, int64_t s, int64_t sext) {
+  const int64_t dn = std::abs(dext), sn = std::abs(sext);
+  const int64_t slo = sext < 0 ? s + sext : s;
+  const int64_t off = ((2 * t + 1) * sn) / (2 * dn);
+  const bool mirror = (dext < 0) != (sext < 0);
+  return mirror ? slo + sn - 1 - off : slo + off;
+}
+
+std::vector<uint32_t> Reference(std::vector<uint32_t> dst, int dw, int dh, const std::vector<uint32_t>& src,
+                                int sw_, int sh_, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return dst;
+  const int64_t xlo = w < 0 ? x + w : x, ylo = h < 0 ? y + h : y;
+  for (int64_t ty = 0; ty < std::abs(h); ++ty) {
+    const int64_t dy = ylo + ty, syy = SourceOf(ty, h, sy, sh);
+    if (dy < 0 || dy >= dh || syy < 0 || syy >= sh_) continue;
+    for (int64_t tx = 0; tx < std::abs(w); ++tx) {
+      const int64_t dx = xlo + tx, sxx = SourceOf(tx, w, sx, sw);
+      if (dx < 0 || dx >= dw || sxx < 0 || sxx >= sw_) continue;
+      dst[dy * dw + dx] = src[syy * sw_ + sxx];
+    }
+  }
+  return dst;
+}
+
+struct BlitCase {
+  const char* name;
+  int x, y, w, h, sx, sy, sw, sh;
+};
+
+class StretchRule : public ::testing::TestWithParam<BlitCase> {};
+
+TEST_P(StretchRule, MatchesThePixelRule) {
+  const BlitCase c = GetParam();
+  Canvas dst(40, 30, 1), src(24, 20, 2);
+  const auto expected =
+      Reference(dst.Pixels(), 40, 30, src.Pixels(), 24, 20, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh);
+  StretchBlt(dst.dc.get(), c.x, c.y, c.w, c.h, src.dc.get(), c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+  EXPECT_EQ(dst.Pixels(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StretchRule,
+    ::testing::Values(BlitCase{"one_to_one", 3, 4, 10, 8, 2, 1, 10, 8},
+                      BlitCase{"up", 0, 0, 40, 30, 0, 0, 24, 20},
+                      BlitCase{"up_odd", 1, 2, 37, 27, 3, 1, 7, 5},
+                      BlitCase{"down", 0, 0, 9, 7, 0, 0, 24, 20},
+                      BlitCase{"down_odd", 5, 5, 11, 3, 1, 2, 23, 17},
+                      BlitCase{"mirror_x_dst", 20, 0, -12, 10, 0, 0, 12, 10},
+                      BlitCase{"mirror_x_src", 0, 0, 12, 10, 12, 0, -12, 10},
+                      BlitCase{"mirror_y", 0, 20, 24, -20, 0, 0, 24, 20},
+                      BlitCase{"mirror_both_scaled", 39, 29, -30, -25, 0, 0, 24, 20},
+                      BlitCase{"both_negative_not_mirrored", 20, 20, -10, -10, 20, 15, -10, -10},
+                      BlitCase{"zero_dst_width", 0, 0, 0, 10, 0, 0, 10, 10},
+                      BlitCase{"zero_src_height", 0, 0, 10, 10, 0, 0, 10, 0},
+                      BlitCase{"dst_partly_left_top", -5, -3, 20, 12, 0, 0, 20, 12},
+                      BlitCase{"dst_partly_right_bottom", 30, 25, 20, 12, 0, 0, 10, 6},
+                      BlitCase{"dst_outside", 50, 0, 10, 10, 0, 0, 10, 10},
+                      BlitCase{"src_partly_outside", 0, 0, 30, 30, -4, -6, 30, 30},
+                      BlitCase{"src_overruns_by_one", 0, 0, 25, 21, 0, 0, 25, 21},
+                      BlitCase{"src_overrun_mirrored", 39, 0, -30, 20, -3, 0, 30, 20},
+                      BlitCase{"src_outside", 0, 0, 10, 10, 30, 30, 10, 10},
+                      BlitCase{"one_pixel_row_stretched", 0, 7, 40, 1, 0, 3, 24, 1},
+                      BlitCase{"narrow_column_strip", 13, 0, 3, 30, 5, 0, 12, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StretchRule, RandomCasesMatchThePixelRule) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pos(-30, 60), ext(-50, 50);
+  Canvas src(24, 20, 2);
+  const auto src_px = src.Pixels();
+  for (int i = 0; i < 3000; ++i) {
+    Canvas dst(40, 30, 1);
+    const int x = pos(rng), y = pos(rng), w = ext(rng), h = ext(rng);
+    const int sx = pos(rng), sy = pos(rng), sw = ext(rng), sh = ext(rng);
+    const auto expected = Reference(dst.Pixels(), 40, 30, src_px, 24, 20, x, y, w, h, sx, sy, sw, sh);
+    StretchBlt(dst.dc.get(), x, y, w, h, src.dc.get(), sx, sy, sw, sh, SRCCOPY);
+    ASSERT_EQ(dst.Pixels(), expected) << x << "," << y << "," << w << "," << h << " <- " << sx << "," << sy
+                                      << "," << sw << "," << sh;
+  }
+}
+
+TEST(StretchRule, BadHandlesDrawNothing) {
+  Canvas dst(8, 8, 1), src(8, 8, 2);
+  const auto before = dst.Pixels();
+  EXPECT_EQ(StretchBlt(dst.dc.get(), 0, 0, 8, 8, 0, 0, 0, 8, 8, SRCCOPY), 0);
+  EXPECT_EQ(StretchBlt(0, 0, 0, 8, 8, src.dc.get(), 0, 0, 8, 8, SRCCOPY), 0);
+  EXPECT_EQ(BitBlt(dst.dc.get(), 0, 0, 8, 8, src.bmp.get(), 0, 0, SRCCOPY), 0);  // a bitmap is no DC
+  EXPECT_EQ(FillBox(0, 0, 0, 3, 3, 0), 0);
+  EXPECT_EQ(dst.Pixels(), before);
+}
+
+TEST(FillBox, CornersAreInclusiveInEitherOrderAndClipped) {
+  Canvas c(6, 5, 0);
+  FillBox(c.dc.get(), 4, 3, 1, 1, RGB(10, 20, 30));
+  FillBox(c.dc.get(), -3, -3, 0, 0, RGB(1, 2, 3));
+  FillBox(c.dc.get(), 5, 4, 9, 9, RGB(4, 5, 6));
+  const Surface s = DcSurface(c.dc.get());
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) {
+      uint32_t want = Canvas::Code(0, x, y);
+      if (x >= 1 && x <= 4 && y >= 1 && y <= 3) want = ToPixel(RGB(10, 20, 30));
+      if (x == 0 && y == 0) want = ToPixel(RGB(1, 2, 3));
+      if (x == 5 && y == 4) want = ToPixel(RGB(4, 5, 6));
+      EXPECT_EQ(s.row(y)[x], want) << x << "," << y;
+    }
+}
+
+TEST(Colours, ConvertBetweenColorRefAndPixel) {
+  EXPECT_EQ(ToPixel(RGB(0x12, 0x34, 0x56)), 0xFF123456u);
+  EXPECT_EQ(ToColorRef(0xFF123456u), RGB(0x12, 0x34, 0x56));
+}
+
+TEST(Handles, OwnershipFollowsSelectAndDelete) {
+  const Counts start = LiveCounts();
+  const HDC dc = CreateCompatibleDC(0);
+  ASSERT_NE(dc, 0);
+  const HBITMAP bmp = CreateBitmap32(10, 7, RGB(1, 2, 3));
+  ASSERT_NE(bmp, 0);
+
+  // A new DC holds the stock bitmap; selecting hands it back.
+  const HGDIOBJ stock = SelectObject(dc, bmp);
+  EXPECT_EQ(stock, StockBitmap());
+  EXPECT_EQ(DeleteObject(stock), 0) << "the stock bitmap is never deleted";
+  EXPECT_EQ(DeleteObject(bmp), 0) << "a selected bitmap cannot be deleted";
+
+  BITMAP info{};
+  EXPECT_EQ(GetObjectA(bmp, 24, &info), 24);
+  EXPECT_EQ(info.bmWidth, 10);
+  EXPECT_EQ(info.bmHeight, 7);
+  EXPECT_EQ(info.bmWidthBytes, 40);
+  EXPECT_EQ(info.bmPlanes, 1);
+  EXPECT_EQ(info.bmBitsPixel, 32);
+  EXPECT_EQ(GetObjectA(bmp, 23, &info), 0);
+
+  // Selecting the stock bitmap back frees the picture for deletion, once.
+  EXPECT_EQ(SelectObject(dc, stock), bmp);
+  EXPECT_EQ(DeleteObject(bmp), 1);
+  EXPECT_EQ(DeleteObject(bmp), 0);
+  EXPECT_EQ(DeleteDC(dc), 1);
+  EXPECT_EQ(DeleteDC(dc), 0);
+  EXPECT_EQ(SelectObject(dc, stock), 0);
+
+  // Handles of one kind are no handles of the other, and stale handles stay dead after reuse.
+  const HDC dc2 = CreateCompatibleDC(0);
+  EXPECT_EQ(DeleteObject(dc2), 0);
+  EXPECT_EQ(DeleteDC(dc), 0);
+  EXPECT_EQ(DeleteDC(dc2), 1);
+  EXPECT_EQ(DeleteDC(0), 0);
+  EXPECT_EQ(DeleteObject(0), 0);
+  EXPECT_EQ(CreateCompatibleDC(dc2), 0) << "a deleted parent is refused";
+
+  EXPECT_EQ(LiveCounts().dcs, start.dcs);
+  EXPECT_EQ(LiveCounts().bitmaps, start.bitmaps);
+}
+
+TEST(Handles, DeletingADcLeavesItsBitmapToItsOwner) {
+  const HDC dc = CreateCompatibleDC(0);
+  const HBITMAP bmp = CreateBitmap32(4, 4);
+  SelectObject(dc, bmp);
+  EXPECT_EQ(DeleteDC(dc), 1);
+  EXPECT_TRUE(BitmapSurface(bmp));
+  EXPECT_EQ(DeleteObject(bmp), 1);
+}
+
+TEST(Handles, ABitmapIsSelectedIntoOneDcAtATime) {
+  UniqueBitmap bmp(CreateBitmap32(4, 4));
+  UniqueDC a(CreateCompatibleDC(0)), b(CreateCompatibleDC(0));
+  EXPECT_NE(SelectObject(a.get(), bmp.get()), 0);
+  EXPECT_EQ(SelectObject(b.get(), bmp.get()), 0);
+  SelectObject(a.get(), StockBitmap());
+}
+
+TEST(Handles, RefusesImpossibleSizes) {
+  EXPECT_EQ(CreateBitmap32(0, 10), 0);
+  EXPECT_EQ(CreateBitmap32(10, -1), 0);
+  EXPECT_EQ(CreateBitmap32(100000, 100000), 0);
+}
+
+TEST(Recorder, SeesEveryDrawCallWithItsArguments) {
+  Canvas dst(8, 8, 1), src(8, 8, 2);
+  std::vector<DrawCall> calls;
+  SetRecorder([&](const DrawCall& c) { calls.push_back(c); });
+  FillBox(dst.dc.get(), 0, 0, 3, 3, RGB(1, 1, 1));
+  StretchBlt(dst.dc.get(), 1, 2, -3, 4, src.dc.get(), 5, 6, 7, 8, SRCCOPY);
+  BitBlt(dst.dc.get(), 0, 0, 8, 8, src.dc.get(), 0, 0, SRCCOPY);
+  RecordRefresh(dst.dc.get());
+  RecordYield();
+  SetRecorder(nullptr);
+  FillBox(dst.dc.get(), 0, 0, 1, 1, 0);
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[0].op, DrawCall::Op::FillBox);
+  EXPECT_EQ(calls[1], (DrawCall{DrawCall::Op::StretchBlt, dst.dc.get(), 1, 2, -3, 4, src.dc.get(), 5, 6, 7, 8, 0}));
+  EXPECT_EQ(calls[2].op, DrawCall::Op::BitBlt) << "a BitBlt is recorded once, as itself";
+  EXPECT_EQ(calls[3].op, DrawCall::Op::Refresh);
+  EXPECT_EQ(calls[4].op, DrawCall::Op::Yield);
+}
+
+}  // namespace
+}  // namespace mv::gdi
