@@ -164,7 +164,7 @@ Axis ClipAxis(int64_t d, int64_t dext, int64_t s, int64_t sext, int dsize, int s
   if (t0 >= t1) return a;
 
   auto src_at = [&](int64_t t) {
-    const int64_t off = ((2 * t + 1) * sn) / (2 * dn);
+    const int64_t off = dn == sn ? t : ((2 * t + 1) * sn) / (2 * dn);
     return a.mirror ? slo + sn - 1 - off : slo + off;
   };
   // Source coordinates are monotonic in t: those short of the source come first, those past
@@ -174,12 +174,15 @@ Axis ClipAxis(int64_t d, int64_t dext, int64_t s, int64_t sext, int dsize, int s
   auto first_where = [](int64_t lo, int64_t hi, auto pred) {  // pred false..true on [lo, hi)
     while (lo < hi) {
       const int64_t mid = lo + (hi - lo) / 2;
-      if (pred(mid)) hi = mid; else lo = mid + 1;
+      if (pred(mid))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     return lo;
   };
-  t0 = first_where(t0, t1, [&](int64_t t) { return !short_of(t); });
-  t1 = first_where(t0, t1, past);
+  if (short_of(t0)) t0 = first_where(t0, t1, [&](int64_t t) { return !short_of(t); });
+  if (t0 < t1 && past(t1 - 1)) t1 = first_where(t0, t1, past);
   if (t0 >= t1) return a;
   a.dst_first = static_cast<int>(dlo + t0);
   a.count = static_cast<int>(t1 - t0);
@@ -188,10 +191,20 @@ Axis ClipAxis(int64_t d, int64_t dext, int64_t s, int64_t sext, int dsize, int s
   return a;
 }
 
-// Source columns for each destination column of a row, reused between calls.
-std::vector<int>& ColumnTable() {
-  static std::vector<int> table;
-  return table;
+// The same walk in 32.32 fixed point, for the inner loop. Both the start and the step are
+// rounded up, so an exact integer is never undershot; the overshoot after n steps stays below
+// (n + 1) * 2^-32, under the smallest distance 1 / (2 dn) from an integer that the exact value can
+// have, as long as dn and n stay within 2^15.
+struct FixedWalk {
+  uint64_t pos = 0, step = 0;
+};
+bool MakeFixedWalk(int64_t t, int64_t sn, int64_t dn, int64_t n, FixedWalk& walk) {
+  if (dn > (1 << 15) || n > (1 << 15) || sn > (1 << 30)) return false;
+  using u128 = unsigned __int128;
+  const u128 den = static_cast<u128>(2 * dn);
+  walk.pos = static_cast<uint64_t>(((static_cast<u128>((2 * t + 1) * sn) << 32) + den - 1) / den);
+  walk.step = static_cast<uint64_t>(((static_cast<u128>(2 * sn) << 32) + den - 1) / den);
+  return true;
 }
 
 }  // namespace
@@ -261,9 +274,49 @@ int GetStretchBltMode(HDC dc) {
   return d ? d->stretch_mode : 0;
 }
 
-int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-               uint32_t rop) {
-  Record({DrawCall::Op::StretchBlt, dst, x, y, w, h, src, sx, sy, sw, sh, 0});
+namespace {
+// Runs `copy_row(out, in)` for every destination row drawn, `in` being its source row. A row
+// that samples the same source row as the one before is copied from that one instead.
+template <typename CopyRow>
+void ForEachRow(const Surface& D, const Surface& Sr, const Axis& ax, const Axis& ay, int64_t t0, int64_t sn,
+                int64_t dn, CopyRow copy_row) {
+  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(ax.count);
+  auto draw = [&](int j, int src_y, int previous_sy) {
+    uint32_t* out = D.row(ay.dst_first + j) + ax.dst_first;
+    if (src_y == previous_sy)
+      std::memmove(out, out - D.stride, bytes);
+    else
+      copy_row(out, Sr.row(src_y));
+  };
+  int previous_sy = -1;
+  if (sn == dn) {
+    const int dir = ay.mirror ? -1 : 1;
+    for (int j = 0; j < ay.count; ++j) draw(j, ay.src_first + dir * j, -1);
+    return;
+  }
+  // Offsets count from the first source row drawn, down or up.
+  const int64_t first = Stepper(t0, sn, dn).value();
+  const int64_t base = ay.mirror ? ay.src_first + first : ay.src_first - first;
+  FixedWalk walk;
+  if (MakeFixedWalk(t0, sn, dn, ay.count, walk)) {
+    uint64_t pos = walk.pos;
+    for (int j = 0; j < ay.count; ++j, pos += walk.step) {
+      const int64_t off = static_cast<int64_t>(pos >> 32);
+      const int src_y = static_cast<int>(ay.mirror ? base - off : base + off);
+      draw(j, src_y, previous_sy);
+      previous_sy = src_y;
+    }
+    return;
+  }
+  Stepper step(t0, sn, dn);
+  for (int j = 0; j < ay.count; ++j, step.next()) {
+    const int src_y = static_cast<int>(ay.mirror ? base - step.value() : base + step.value());
+    draw(j, src_y, previous_sy);
+    previous_sy = src_y;
+  }
+}
+
+int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
   const Surface D = DcSurface(dst);
   const Surface Sr = DcSurface(src);
   if (!D || !Sr || rop != SRCCOPY) return 0;
@@ -272,54 +325,70 @@ int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int
   const Axis ay = ClipAxis(y, h, sy, sh, D.height, Sr.height);
   if (ax.count == 0 || ay.count == 0) return 1;
 
-  const int64_t dnx = w < 0 ? -int64_t{w} : w, snx = sw < 0 ? -int64_t{sw} : sw;
-  const int64_t dny = h < 0 ? -int64_t{h} : h, sny = sh < 0 ? -int64_t{sh} : sh;
+  const int64_t dnx = std::abs(int64_t{w}), snx = std::abs(int64_t{sw});
+  const int64_t dny = std::abs(int64_t{h}), sny = std::abs(int64_t{sh});
+  const int64_t tx0 = ax.dst_first - (w < 0 ? int64_t{x} + w : x);
+  const int64_t ty0 = ay.dst_first - (h < 0 ? int64_t{y} + h : y);
+  const int n = ax.count;
+  auto rows = [&](auto copy_row) { ForEachRow(D, Sr, ax, ay, ty0, sny, dny, copy_row); };
 
-  // Source column of every destination column; not needed when the row is a plain copy.
-  int* cols = nullptr;
-  if (!ax.identity) {
-    std::vector<int>& table = ColumnTable();
-    if (table.size() < static_cast<size_t>(ax.count)) table.resize(ax.count);
-    cols = table.data();
-    const int64_t xlo = w < 0 ? int64_t{x} + w : x;
-    const int64_t slo = sw < 0 ? int64_t{sx} + sw : sx;
-    Stepper step(ax.dst_first - xlo, snx, dnx);
-    for (int i = 0; i < ax.count; ++i, step.next()) {
-      cols[i] = static_cast<int>(ax.mirror ? slo + snx - 1 - step.value() : slo + step.value());
-    }
+  // The kernel across a row is chosen once per call.
+  if (ax.identity) {
+    const bool same = D.bits == Sr.bits;
+    rows([&](uint32_t* out, const uint32_t* in) {
+      if (same)
+        std::memmove(out, in + ax.src_first, sizeof(uint32_t) * n);
+      else
+        std::memcpy(out, in + ax.src_first, sizeof(uint32_t) * n);
+    });
+    return 1;
   }
-
-  const int64_t ylo = h < 0 ? int64_t{y} + h : y;
-  const int64_t sylo = sh < 0 ? int64_t{sy} + sh : sy;
-  Stepper rows(ay.dst_first - ylo, sny, dny);
-  int previous_sy = -1;
-  uint32_t* previous_row = nullptr;
-  for (int j = 0; j < ay.count; ++j, rows.next()) {
-    const int src_y = static_cast<int>(ay.mirror ? sylo + sny - 1 - rows.value() : sylo + rows.value());
-    uint32_t* out = D.row(ay.dst_first + j) + ax.dst_first;
-    if (src_y == previous_sy) {
-      std::memmove(out, previous_row, sizeof(uint32_t) * ax.count);
-    } else if (ax.identity) {
-      std::memmove(out, Sr.row(src_y) + ax.src_first, sizeof(uint32_t) * ax.count);
+  if (snx == dnx) {  // mirrored 1:1
+    rows([&](uint32_t* out, const uint32_t* in) {
+      const uint32_t* p = in + ax.src_first;
+      for (int i = 0; i < n; ++i) out[i] = p[-i];
+    });
+    return 1;
+  }
+  // Offsets count from the first source pixel drawn, rightward or leftward.
+  const int64_t first = Stepper(tx0, snx, dnx).value();
+  const int64_t base = ax.mirror ? ax.src_first + first : ax.src_first - first;
+  FixedWalk walk;
+  if (MakeFixedWalk(tx0, snx, dnx, n, walk)) {
+    if (ax.mirror) {
+      rows([&](uint32_t* out, const uint32_t* in) {
+        const uint32_t* p = in + base;
+        uint64_t pos = walk.pos;
+        for (int i = 0; i < n; ++i, pos += walk.step) out[i] = p[-static_cast<int64_t>(pos >> 32)];
+      });
     } else {
-      const uint32_t* in = Sr.row(src_y);
-      for (int i = 0; i < ax.count; ++i) out[i] = in[cols[i]];
+      rows([&](uint32_t* out, const uint32_t* in) {
+        const uint32_t* p = in + base;
+        uint64_t pos = walk.pos;
+        for (int i = 0; i < n; ++i, pos += walk.step) out[i] = p[pos >> 32];
+      });
     }
-    previous_sy = src_y;
-    previous_row = out;
+    return 1;
   }
+  rows([&](uint32_t* out, const uint32_t* in) {
+    const uint32_t* p = in + base;
+    Stepper step(tx0, snx, dnx);
+    for (int i = 0; i < n; ++i, step.next()) out[i] = p[ax.mirror ? -step.value() : step.value()];
+  });
   return 1;
+}
+}  // namespace
+
+int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
+  Record({DrawCall::Op::StretchBlt, dst, x, y, w, h, src, sx, sy, sw, sh, 0});
+  return Stretch(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
 }
 
 int BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop) {
   Record({DrawCall::Op::BitBlt, dst, x, y, w, h, src, sx, sy, w, h, 0});
   // A BitBlt never mirrors: a negative extent draws nothing.
   if (w <= 0 || h <= 0) return DcSurface(dst) && DcSurface(src) ? 1 : 0;
-  const Recorder saved = std::move(S().recorder);
-  S().recorder = nullptr;
-  const int rc = StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
-  S().recorder = std::move(saved);
-  return rc;
+  return Stretch(dst, x, y, w, h, src, sx, sy, w, h, rop);
 }
 
 int FillBox(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
@@ -350,14 +419,18 @@ HBITMAP CreateBitmap32(int width, int height, COLORREF color) {
   return S().bitmaps.Add(std::move(b));
 }
 
-HBITMAP StockBitmap() { return S().stock; }
+HBITMAP StockBitmap() {
+  return S().stock;
+}
 
 HBITMAP CurrentBitmap(HDC dc) {
   Dc* d = S().dcs.Get(dc);
   return d ? d->bitmap : 0;
 }
 
-Surface BitmapSurface(HBITMAP bmp) { return SurfaceOf(S().bitmaps.Get(bmp)); }
+Surface BitmapSurface(HBITMAP bmp) {
+  return SurfaceOf(S().bitmaps.Get(bmp));
+}
 
 Surface DcSurface(HDC dc) {
   State& st = S();
@@ -370,10 +443,16 @@ Counts LiveCounts() {
   return Counts{st.dcs.live(), st.bitmaps.live() - 1};
 }
 
-void SetRecorder(Recorder recorder) { S().recorder = std::move(recorder); }
+void SetRecorder(Recorder recorder) {
+  S().recorder = std::move(recorder);
+}
 
-void RecordRefresh(HDC dc) { Record({DrawCall::Op::Refresh, dc}); }
+void RecordRefresh(HDC dc) {
+  Record({DrawCall::Op::Refresh, dc});
+}
 
-void RecordYield() { Record({DrawCall::Op::Yield}); }
+void RecordYield() {
+  Record({DrawCall::Op::Yield});
+}
 
 }  // namespace mv::gdi

@@ -70,8 +70,7 @@ int GetStretchBltMode(HDC dc);
 // floor((t + 0.5) * |sw| / |w|) from the low end of the source span (the high end when mirrored).
 // A zero extent draws nothing. Pixels outside the destination bitmap, and those whose sample
 // falls outside the source bitmap, are left as they were.
-int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-               uint32_t rop);
+int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop);
 // StretchBlt at 1:1.
 int BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop);
 // Fills the box between two corners, both inclusive, in either order.
