@@ -41,7 +41,8 @@ int64_t SourceOf(int64_t t, int64_t dext, int64_t s, int64_t sext) {
 }
 
 std::vector<uint32_t> Reference(std::vector<uint32_t> dst, int dw, int dh, const std::vector<uint32_t>& src,
-                                int sw_, int sh_, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+                                int sw_, int sh_, int x, int y, int w, int h, int sx, int sy, int sw,
+                                int sh) {
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return dst;
   const int64_t xlo = w < 0 ? x + w : x, ylo = h < 0 ? y + h : y;
   for (int64_t ty = 0; ty < std::abs(h); ++ty) {
@@ -72,30 +73,30 @@ TEST_P(StretchRule, MatchesThePixelRule) {
   EXPECT_EQ(dst.Pixels(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StretchRule,
-    ::testing::Values(BlitCase{"one_to_one", 3, 4, 10, 8, 2, 1, 10, 8},
-                      BlitCase{"up", 0, 0, 40, 30, 0, 0, 24, 20},
-                      BlitCase{"up_odd", 1, 2, 37, 27, 3, 1, 7, 5},
-                      BlitCase{"down", 0, 0, 9, 7, 0, 0, 24, 20},
-                      BlitCase{"down_odd", 5, 5, 11, 3, 1, 2, 23, 17},
-                      BlitCase{"mirror_x_dst", 20, 0, -12, 10, 0, 0, 12, 10},
-                      BlitCase{"mirror_x_src", 0, 0, 12, 10, 12, 0, -12, 10},
-                      BlitCase{"mirror_y", 0, 20, 24, -20, 0, 0, 24, 20},
-                      BlitCase{"mirror_both_scaled", 39, 29, -30, -25, 0, 0, 24, 20},
-                      BlitCase{"both_negative_not_mirrored", 20, 20, -10, -10, 20, 15, -10, -10},
-                      BlitCase{"zero_dst_width", 0, 0, 0, 10, 0, 0, 10, 10},
-                      BlitCase{"zero_src_height", 0, 0, 10, 10, 0, 0, 10, 0},
-                      BlitCase{"dst_partly_left_top", -5, -3, 20, 12, 0, 0, 20, 12},
-                      BlitCase{"dst_partly_right_bottom", 30, 25, 20, 12, 0, 0, 10, 6},
-                      BlitCase{"dst_outside", 50, 0, 10, 10, 0, 0, 10, 10},
-                      BlitCase{"src_partly_outside", 0, 0, 30, 30, -4, -6, 30, 30},
-                      BlitCase{"src_overruns_by_one", 0, 0, 25, 21, 0, 0, 25, 21},
-                      BlitCase{"src_overrun_mirrored", 39, 0, -30, 20, -3, 0, 30, 20},
-                      BlitCase{"src_outside", 0, 0, 10, 10, 30, 30, 10, 10},
-                      BlitCase{"one_pixel_row_stretched", 0, 7, 40, 1, 0, 3, 24, 1},
-                      BlitCase{"narrow_column_strip", 13, 0, 3, 30, 5, 0, 12, 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StretchRule,
+                         ::testing::Values(BlitCase{"one_to_one", 3, 4, 10, 8, 2, 1, 10, 8},
+                                           BlitCase{"up", 0, 0, 40, 30, 0, 0, 24, 20},
+                                           BlitCase{"up_odd", 1, 2, 37, 27, 3, 1, 7, 5},
+                                           BlitCase{"down", 0, 0, 9, 7, 0, 0, 24, 20},
+                                           BlitCase{"down_odd", 5, 5, 11, 3, 1, 2, 23, 17},
+                                           BlitCase{"mirror_x_dst", 20, 0, -12, 10, 0, 0, 12, 10},
+                                           BlitCase{"mirror_x_src", 0, 0, 12, 10, 12, 0, -12, 10},
+                                           BlitCase{"mirror_y", 0, 20, 24, -20, 0, 0, 24, 20},
+                                           BlitCase{"mirror_both_scaled", 39, 29, -30, -25, 0, 0, 24, 20},
+                                           BlitCase{"both_negative_not_mirrored", 20, 20, -10, -10, 20, 15,
+                                                    -10, -10},
+                                           BlitCase{"zero_dst_width", 0, 0, 0, 10, 0, 0, 10, 10},
+                                           BlitCase{"zero_src_height", 0, 0, 10, 10, 0, 0, 10, 0},
+                                           BlitCase{"dst_partly_left_top", -5, -3, 20, 12, 0, 0, 20, 12},
+                                           BlitCase{"dst_partly_right_bottom", 30, 25, 20, 12, 0, 0, 10, 6},
+                                           BlitCase{"dst_outside", 50, 0, 10, 10, 0, 0, 10, 10},
+                                           BlitCase{"src_partly_outside", 0, 0, 30, 30, -4, -6, 30, 30},
+                                           BlitCase{"src_overruns_by_one", 0, 0, 25, 21, 0, 0, 25, 21},
+                                           BlitCase{"src_overrun_mirrored", 39, 0, -30, 20, -3, 0, 30, 20},
+                                           BlitCase{"src_outside", 0, 0, 10, 10, 30, 30, 10, 10},
+                                           BlitCase{"one_pixel_row_stretched", 0, 7, 40, 1, 0, 3, 24, 1},
+                                           BlitCase{"narrow_column_strip", 13, 0, 3, 30, 5, 0, 12, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StretchRule, RandomCasesMatchThePixelRule) {
   std::mt19937 rng(7);
@@ -108,8 +109,8 @@ TEST(StretchRule, RandomCasesMatchThePixelRule) {
     const int sx = pos(rng), sy = pos(rng), sw = ext(rng), sh = ext(rng);
     const auto expected = Reference(dst.Pixels(), 40, 30, src_px, 24, 20, x, y, w, h, sx, sy, sw, sh);
     StretchBlt(dst.dc.get(), x, y, w, h, src.dc.get(), sx, sy, sw, sh, SRCCOPY);
-    ASSERT_EQ(dst.Pixels(), expected) << x << "," << y << "," << w << "," << h << " <- " << sx << "," << sy
-                                      << "," << sw << "," << sh;
+    ASSERT_EQ(dst.Pixels(), expected)
+        << x << "," << y << "," << w << "," << h << " <- " << sx << "," << sy << "," << sw << "," << sh;
   }
 }
 
@@ -223,7 +224,8 @@ TEST(Recorder, SeesEveryDrawCallWithItsArguments) {
   FillBox(dst.dc.get(), 0, 0, 1, 1, 0);
   ASSERT_EQ(calls.size(), 5u);
   EXPECT_EQ(calls[0].op, DrawCall::Op::FillBox);
-  EXPECT_EQ(calls[1], (DrawCall{DrawCall::Op::StretchBlt, dst.dc.get(), 1, 2, -3, 4, src.dc.get(), 5, 6, 7, 8, 0}));
+  EXPECT_EQ(calls[1],
+            (DrawCall{DrawCall::Op::StretchBlt, dst.dc.get(), 1, 2, -3, 4, src.dc.get(), 5, 6, 7, 8, 0}));
   EXPECT_EQ(calls[2].op, DrawCall::Op::BitBlt) << "a BitBlt is recorded once, as itself";
   EXPECT_EQ(calls[3].op, DrawCall::Op::Refresh);
   EXPECT_EQ(calls[4].op, DrawCall::Op::Yield);
