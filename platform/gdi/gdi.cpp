@@ -353,6 +353,14 @@ int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   // Offsets count from the first source pixel drawn, rightward or leftward.
   const int64_t first = Stepper(tx0, snx, dnx).value();
   const int64_t base = ax.mirror ? ax.src_first + first : ax.src_first - first;
+  if (!ax.mirror && snx % dnx == 0) {  // whole-number shrink: every k-th pixel
+    const int64_t k = snx / dnx;
+    rows([&](uint32_t* out, const uint32_t* in) {
+      const uint32_t* p = in + ax.src_first;
+      for (int i = 0; i < n; ++i) out[i] = p[k * i];
+    });
+    return 1;
+  }
   FixedWalk walk;
   if (MakeFixedWalk(tx0, snx, dnx, n, walk)) {
     if (ax.mirror) {
