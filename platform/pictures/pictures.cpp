@@ -1,0 +1,267 @@
+#include "platform/pictures/pictures.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QPainter>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files/folders.h"
+#include "platform/pictures/qt_decode.h"
+#include "platform/pictures/wmf_player.h"
+
+namespace mv::pictures {
+namespace {
+
+// No picture file we can show is larger than this.
+constexpr size_t kMaxFileBytes = size_t{512} << 20;
+// Enough for the largest picture allowed, as 32-bit pixels, with room for the decoder's copy.
+constexpr int kAllocationLimitMb = 2048;
+
+bool StartsWith(std::string_view bytes, std::string_view magic) {
+  return bytes.size() >= magic.size() && bytes.substr(0, magic.size()) == magic;
+}
+
+// True when a JPEG's markers run from SOI to EOI within the file; a truncated file would
+// otherwise come back from the decoder padded with grey.
+bool JpegComplete(std::string_view d) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
+  size_t n = d.size(), i = 2;
+  while (i + 1 < n) {
+    if (at(i) != 0xFF) {  // stray bytes between segments are tolerated by decoders
+      ++i;
+      continue;
+    }
+    unsigned marker = at(i + 1);
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    i += 2;
+    if (marker == 0xD9) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (i + 2 > n) return false;
+    size_t len = (size_t{at(i)} << 8) | at(i + 1);
+    if (len < 2 || len > n - i) return false;
+    i += len;
+    if (marker == 0xDA) {  // entropy-coded data runs to the next real marker
+      while (i + 1 < n && !(at(i) == 0xFF && at(i + 1) != 0 && at(i + 1) != 0xFF &&
+                            !(at(i + 1) >= 0xD0 && at(i + 1) <= 0xD7)))
+        ++i;
+    }
+  }
+  return false;
+}
+
+uint32_t Le16(std::string_view d, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
+                               (static_cast<unsigned char>(d[at + 1]) << 8));
+}
+uint32_t Le32(std::string_view d, size_t at) {
+  return Le16(d, at) | (Le16(d, at + 2) << 16);
+}
+
+// True unless an uncompressed BMP's rows run past the end of the file (the reader would
+// otherwise show the missing rows black).
+bool BmpComplete(std::string_view d) {
+  if (d.size() < 14 + 16) return false;
+  const uint32_t offset = Le32(d, 10), header = Le32(d, 14);
+  uint64_t width, height, bits, compression = 0;
+  if (header == 12) {
+    width = Le16(d, 18);
+    height = Le16(d, 20);
+    bits = Le16(d, 24);
+  } else if (header >= 40 && d.size() >= 14 + 40) {
+    width = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(d, 18)))));
+    height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(d, 22)))));
+    bits = Le16(d, 28);
+    compression = Le32(d, 30);
+  } else {
+    return false;
+  }
+  if (compression != 0 && compression != 3 && compression != 6) return true;  // RLE: its own end marks
+  const uint64_t row = (width * bits + 31) / 32 * 4;
+  return offset <= d.size() && row * height <= d.size() - offset;
+}
+
+// True when a GIF holds its first image whole: every data block up to the image's terminator.
+bool GifFirstFrameComplete(std::string_view d) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
+  // Data sub-blocks from i on; returns the offset after the terminator, or 0 when cut.
+  auto skip_blocks = [&](size_t i) -> size_t {
+    while (i < d.size()) {
+      size_t len = at(i);
+      if (len == 0) return i + 1;
+      i += 1 + len;
+    }
+    return 0;
+  };
+  if (d.size() < 13) return false;
+  size_t i = 13;
+  if (at(10) & 0x80) i += 3u << ((at(10) & 7) + 1);
+  while (i < d.size()) {
+    if (at(i) == 0x21) {
+      if (i + 2 > d.size()) return false;
+      i = skip_blocks(i + 2);
+      if (i == 0) return false;
+    } else if (at(i) == 0x2C) {
+      if (i + 10 > d.size()) return false;
+      size_t flags = at(i + 9);
+      i += 10;
+      if (flags & 0x80) i += 3u << ((flags & 7) + 1);
+      if (i >= d.size()) return false;
+      return skip_blocks(i + 1) != 0;  // after the LZW code size
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SizeAllowed(QSize s, int64_t max_pixels) {
+  return s.width() > 0 && s.height() > 0 && s.width() <= kMaxSide && s.height() <= kMaxSide &&
+         int64_t{s.width()} * s.height() <= max_pixels;
+}
+
+std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+  QImageReader reader(&buffer, format);
+  reader.setDecideFormatFromContent(false);
+  reader.setAutoTransform(false);
+  reader.setAllocationLimit(kAllocationLimitMb);
+  // The header's size first, so a huge picture is refused before anything is allocated.
+  // (A top-down BMP reports a negative height.)
+  QSize header = reader.size();
+  if (!SizeAllowed(QSize(std::abs(header.width()), std::abs(header.height())), max_pixels))
+    return std::nullopt;
+  QImage image;
+  if (!reader.read(&image) || image.isNull() || !SizeAllowed(image.size(), max_pixels)) return std::nullopt;
+  if (image.hasAlphaChannel() && std::strcmp(format, "gif") == 0)
+    return image.convertToFormat(QImage::Format_ARGB32);
+  // A BMP's fourth byte is no alpha for the pictures this shows.
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels) {
+  auto u16 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(dib[at]) |
+                                 (static_cast<unsigned char>(dib[at + 1]) << 8));
+  };
+  auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  if (dib.size() < 12) return std::nullopt;
+  const uint32_t header = u32(0);
+  uint64_t colours = 0;
+  if (header == 12) {  // the old core header: three bytes per colour
+    uint32_t bits = u16(10);
+    if (bits <= 8) colours = (uint64_t{1} << bits) * 3;
+  } else if (header >= 40 && header <= dib.size()) {
+    uint32_t bits = u16(14), compression = u32(16), used = u32(32);
+    if (used > 256 && bits <= 8) return std::nullopt;
+    colours = uint64_t{used ? used : (bits <= 8 ? (1u << bits) : 0)} * 4;
+    if (header == 40 && (compression == 3 || compression == 6)) colours += compression == 3 ? 12 : 16;
+  } else {
+    return std::nullopt;
+  }
+  const uint64_t offset = 14 + uint64_t{header} + colours;
+  if (offset > 14 + dib.size()) return std::nullopt;
+  // Give the bitmap the file header it lacks and let the BMP reader do the rest.
+  std::string file(14, '\0');
+  const uint64_t total = 14 + dib.size();
+  file[0] = 'B';
+  file[1] = 'M';
+  for (int i = 0; i < 4; ++i) {
+    file[2 + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+    file[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+  }
+  file.append(dib);
+  if (!BmpComplete(file)) return std::nullopt;
+  return DecodeWithQt(file, "bmp", max_pixels);
+}
+
+std::optional<QImage> DecodePicture(std::string_view bytes, int64_t max_pixels) {
+  if (StartsWith(bytes, "BM")) {
+    if (!BmpComplete(bytes)) return std::nullopt;
+    return DecodeWithQt(bytes, "bmp", max_pixels);
+  }
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
+    if (!GifFirstFrameComplete(bytes)) return std::nullopt;
+    return DecodeWithQt(bytes, "gif", max_pixels);
+  }
+  if (StartsWith(bytes, "\xFF\xD8\xFF")) {
+    if (!JpegComplete(bytes)) return std::nullopt;
+    return DecodeWithQt(bytes, "jpeg", max_pixels);
+  }
+  if (LooksLikeWmf(bytes)) return RenderWmf(bytes, max_pixels);
+  return std::nullopt;
+}
+
+std::optional<QImage> LoadPictureImage(std::string_view path) {
+  std::optional<std::string> bytes = files::ReadWholeFile(path, kMaxFileBytes);
+  if (!bytes) return std::nullopt;
+  return DecodePicture(*bytes);
+}
+
+gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
+  std::optional<QImage> image = LoadPictureImage(path);
+  if (!image) return 0;
+  gdi::UniqueBitmap bmp(gdi::CreateBitmap32(image->width(), image->height(), back));
+  gdi::Surface s = gdi::BitmapSurface(bmp.get());
+  if (!s) return 0;
+  QImage target(reinterpret_cast<uchar*>(s.bits), s.width, s.height, s.stride * 4, QImage::Format_RGB32);
+  {
+    QPainter p(&target);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(0, 0, *image);
+  }
+  return bmp.release();
+}
+
+std::string EncodeBmp(gdi::HBITMAP bmp) {
+  gdi::Surface s = gdi::BitmapSurface(bmp);
+  if (!s) return {};
+  const uint32_t row_bytes = (static_cast<uint32_t>(s.width) * 3 + 3) & ~3u;
+  const uint32_t image_bytes = row_bytes * static_cast<uint32_t>(s.height);
+  std::string out(54 + size_t{image_bytes}, '\0');
+  auto put16 = [&](size_t at, uint32_t v) {
+    out[at] = static_cast<char>(v & 0xFF);
+    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, 54 + image_bytes);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(s.width));
+  put32(22, static_cast<uint32_t>(s.height));  // positive: rows bottom-up
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, image_bytes);
+  put32(38, 2835);  // 72 dpi
+  put32(42, 2835);
+  for (int y = 0; y < s.height; ++y) {
+    const uint32_t* src = s.row(s.height - 1 - y);
+    char* dst = out.data() + 54 + size_t{row_bytes} * y;
+    for (int x = 0; x < s.width; ++x) {
+      dst[x * 3] = static_cast<char>(src[x] & 0xFF);
+      dst[x * 3 + 1] = static_cast<char>((src[x] >> 8) & 0xFF);
+      dst[x * 3 + 2] = static_cast<char>((src[x] >> 16) & 0xFF);
+    }
+  }
+  return out;
+}
+
+bool SavePicture(gdi::HBITMAP bmp, std::string_view path) {
+  std::string bytes = EncodeBmp(bmp);
+  return !bytes.empty() && files::ReplaceFile(path, bytes);
+}
+
+}  // namespace mv::pictures

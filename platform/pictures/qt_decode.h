@@ -1,0 +1,21 @@
+// The picture layer's own use of Qt's image readers, shared by the loader and the WMF player.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace mv::pictures {
+
+// True when a picture of this size may be loaded.
+bool SizeAllowed(QSize size, int64_t max_pixels);
+
+// Decodes one image of the given Qt format ("bmp", "gif", "jpeg"), refusing it by its header's
+// size before anything is allocated. GIF keeps its alpha channel; the others come back opaque.
+std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels);
+
+// A device-independent bitmap (header, colours, pixels) as an image, opaque.
+std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels);
+
+}  // namespace mv::pictures
