@@ -1,0 +1,352 @@
+// Forms, the key preview, the event loop, End, message boxes and the screen.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/toolkit/caption_registry.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/widgets.h"
+
+namespace mv::tk {
+
+struct Form::CaptionLock {
+  captions::Entry entry;
+  CaptionLock(std::string_view caption, int handle) : entry(caption, handle) {}
+};
+
+namespace {
+
+struct FormTable {
+  std::unordered_map<HWND, Form*> all;
+  HWND next = 1;
+  QEventLoop* runLoop = nullptr;
+};
+FormTable& Forms() {
+  static FormTable t;
+  return t;
+}
+
+bool AnyLoaded() {
+  for (auto& [h, f] : Forms().all)
+    if (f->Loaded()) return true;
+  return false;
+}
+
+// The key preview: the form sees a key before the widget it was sent to. Qt offers the same
+// event to each parent in turn while nobody accepts it, so one event is previewed only once.
+class KeyPreviewFilter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
+    auto* fw = dynamic_cast<FormWidget*>(static_cast<QWidget*>(obj)->window());
+    if (!fw || !fw->form().KeyPreview()) return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (fw->AlreadyPreviewed(ke)) return false;
+    fw->MarkPreviewed(ke);
+    return !fw->DeliverKey(ke);
+  }
+};
+
+void InstallKeyPreview() {
+  static KeyPreviewFilter* filter = nullptr;
+  if (!filter && qApp) {
+    filter = new KeyPreviewFilter;
+    qApp->installEventFilter(filter);
+  }
+}
+
+}  // namespace
+
+// --- FormWidget ----------------------------------------------------------------------------
+
+FormWidget::FormWidget(Form& form) : form_(form) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+bool FormWidget::AlreadyPreviewed(const QKeyEvent* e) const {
+  return e == lastKey_ && e->timestamp() == lastKeyTime_ && e->key() == lastKeyCode_;
+}
+
+void FormWidget::MarkPreviewed(const QKeyEvent* e) {
+  lastKey_ = e;
+  lastKeyTime_ = e->timestamp();
+  lastKeyCode_ = e->key();
+}
+
+bool FormWidget::DeliverKey(QKeyEvent* e) {
+  int16_t code = VirtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
+  form_.OnKeyDown(code, ShiftState(e->modifiers()));
+  return code != 0;
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* e) {
+  if (form_.KeyPreview() && AlreadyPreviewed(e)) return;
+  DeliverKey(e);
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* e) {
+  const QPointF p = e->position();
+  form_.OnMouseDown(ButtonCode(e->button()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
+}
+
+void FormWidget::mouseMoveEvent(QMouseEvent* e) {
+  const QPointF p = e->position();
+  form_.OnMouseMove(ButtonCode(e->buttons()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
+}
+
+void FormWidget::closeEvent(QCloseEvent* e) {
+  // The window manager's close: the form decides through its own unload.
+  e->ignore();
+  form_.Unload(vbFormControlMenu);
+}
+
+void FormWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  form_.ApplyGrab();
+}
+
+void FormWidget::hideEvent(QHideEvent* e) {
+  if (QWidget::keyboardGrabber() == this) releaseKeyboard();
+  QWidget::hideEvent(e);
+}
+
+int ButtonCode(Qt::MouseButtons b) {
+  int code = 0;
+  if (b & Qt::LeftButton) code |= vbLeftButton;
+  if (b & Qt::RightButton) code |= vbRightButton;
+  if (b & Qt::MiddleButton) code |= vbMiddleButton;
+  return code;
+}
+
+int16_t ShiftState(Qt::KeyboardModifiers m) {
+  int16_t s = 0;
+  if (m & Qt::ShiftModifier) s |= vbShiftMask;
+  if (m & Qt::ControlModifier) s |= vbCtrlMask;
+  if (m & Qt::AltModifier) s |= vbAltMask;
+  return s;
+}
+
+// --- Form ----------------------------------------------------------------------------------
+
+Form::Form(std::string caption) : hwnd_(Forms().next++), caption_(std::move(caption)) {
+  InstallKeyPreview();
+  widget_ = std::make_unique<FormWidget>(*this);
+  widget_->setWindowTitle(QString::fromStdString(caption_));
+  SetBackColor(backColor_);
+  Forms().all[hwnd_] = this;
+}
+
+Form::~Form() {
+  Forms().all.erase(hwnd_);
+  captionLock_.reset();
+  if (modalLoop_) modalLoop_->quit();
+}
+
+void Form::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  Register();
+  OnLoad();
+}
+
+void Form::Show() {
+  Load();
+  if (!loaded_) return;  // OnLoad unloaded it again
+  widget_->show();
+}
+
+void Form::ShowModal() {
+  Load();
+  if (!loaded_) return;
+  widget_->setWindowModality(Qt::ApplicationModal);
+  widget_->show();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  if (loaded_) loop.exec();
+  modalLoop_ = nullptr;
+  if (widget_) widget_->setWindowModality(Qt::NonModal);
+}
+
+void Form::Hide() {
+  widget_->hide();
+}
+
+bool Form::Unload(int unloadMode) {
+  if (!loaded_) return false;
+  int cancel = 0;
+  OnQueryUnload(cancel, unloadMode);
+  if (cancel || !loaded_) return false;
+  OnUnload(cancel);
+  if (cancel || !loaded_) return false;
+  loaded_ = false;
+  for (Timer* t : timers_) t->SetEnabled(false);
+  widget_->hide();
+  captionLock_.reset();
+  if (modalLoop_) modalLoop_->quit();
+  if (Forms().runLoop && !AnyLoaded()) Forms().runLoop->quit();
+  return true;
+}
+
+bool Form::Visible() const {
+  return widget_->isVisible();
+}
+
+void Form::Register() {
+  captionLock_.reset();
+  if (loaded_ && !caption_.empty()) captionLock_ = std::make_unique<CaptionLock>(caption_, hwnd_);
+}
+
+void Form::SetCaption(std::string_view utf8) {
+  caption_ = std::string(utf8);
+  widget_->setWindowTitle(QString::fromStdString(caption_));
+  Register();
+}
+
+void Form::SetBorderless(bool on) {
+  widget_->setWindowFlag(Qt::FramelessWindowHint, on);
+}
+
+void Form::SetShowInTaskbar(bool on) {
+  // A tool window stays out of the task bar.
+  widget_->setWindowFlag(Qt::Tool, !on);
+}
+
+void Form::SetGrabKeyboard(bool on) {
+  grabKeyboard_ = on;
+  ApplyGrab();
+}
+
+void Form::ApplyGrab() {
+  if (grabKeyboard_ && widget_->isVisible())
+    widget_->grabKeyboard();
+  else if (QWidget::keyboardGrabber() == widget_.get())
+    widget_->releaseKeyboard();
+}
+
+void Form::SetBackColor(gdi::COLORREF color) {
+  backColor_ = color;
+  QPalette pal = widget_->palette();
+  pal.setColor(QPalette::Window, QColor::fromRgb(gdi::ToPixel(color)));
+  widget_->setPalette(pal);
+  widget_->setAutoFillBackground(true);
+}
+
+void Form::Move(int left, int top, int width, int height) {
+  widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+}
+
+int Form::Left() const {
+  return widget_->x();
+}
+int Form::Top() const {
+  return widget_->y();
+}
+int Form::Width() const {
+  return widget_->width();
+}
+int Form::Height() const {
+  return widget_->height();
+}
+
+Form* Form::FromHandle(HWND hwnd) {
+  auto it = Forms().all.find(hwnd);
+  return it != Forms().all.end() ? it->second : nullptr;
+}
+
+Form* Form::FindLoaded(std::string_view caption) {
+  for (auto& [h, f] : Forms().all)
+    if (f->Loaded() && f->Caption() == caption) return f;
+  return nullptr;
+}
+
+// --- The event loop and the program ---------------------------------------------------------
+
+void DoEvents() {
+  gdi::RecordYield();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void RunUntilNoForms() {
+  if (!AnyLoaded()) return;
+  QEventLoop loop;
+  QEventLoop* outer = Forms().runLoop;
+  Forms().runLoop = &loop;
+  loop.exec();
+  Forms().runLoop = outer;
+}
+
+namespace {
+
+EndHandler& CurrentEnd() {
+  static EndHandler h;
+  return h;
+}
+
+[[noreturn]] void EndProcess() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+MsgBoxHandler& CurrentMsgBox() {
+  static MsgBoxHandler h;
+  return h;
+}
+
+}  // namespace
+
+void End() {
+  if (EndHandler h = CurrentEnd()) h();
+  EndProcess();
+}
+
+EndHandler SetEndHandler(EndHandler handler) {
+  EndHandler old = std::move(CurrentEnd());
+  CurrentEnd() = std::move(handler);
+  return old;
+}
+
+int MsgBox(std::string_view text, int buttons, std::string_view title) {
+  MsgBoxCall call{std::string(text), buttons, std::string(title)};
+  if (const MsgBoxHandler& h = CurrentMsgBox()) return h(call);
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(call.title), QString::fromStdString(call.text),
+                  QMessageBox::Ok);
+  if ((buttons & 0x70) == vbExclamation) box.setIcon(QMessageBox::Warning);
+  box.exec();
+  return vbOK;
+}
+
+MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler) {
+  MsgBoxHandler old = std::move(CurrentMsgBox());
+  CurrentMsgBox() = std::move(handler);
+  return old;
+}
+
+int ScreenWidthPx() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().width() : 0;
+}
+
+int ScreenHeightPx() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 0;
+}
+
+bool PacedPresentation() {
+  static const bool paced = [] {
+    const QString p = QGuiApplication::platformName();
+    const bool screen = p == "xcb" || p.startsWith("wayland");
+    return screen && !std::getenv("MAROVINTA_TEST");
+  }();
+  return paced;
+}
+
+}  // namespace mv::tk
