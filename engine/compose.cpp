@@ -1,0 +1,48 @@
+#include "engine/compose.h"
+
+#include "platform/system/numbers.h"
+
+namespace mv {
+
+std::optional<Placement> PlacePicture(int org_w, int org_h, int W, int H, bool fit) {
+  if (org_w <= 0 || org_h <= 0) return std::nullopt;
+  // Single precision throughout, every value rounded half to even only when it is passed on.
+  const float Org_W = static_cast<float>(org_w);
+  const float Org_H = static_cast<float>(org_h);
+  const float fw = static_cast<float>(W);
+  const float fh = static_cast<float>(H);
+  float Fit_W = Org_W;
+  float Fit_H = Org_H;
+  if (fit) {
+    if (Org_W > Org_H) {
+      Fit_W = fw;
+      Fit_H = Org_H * fw / Org_W;
+    } else {
+      Fit_H = fh;
+      Fit_W = Org_W * fh / Org_H;
+    }
+  }
+  const float x = (fw - Fit_W) / 2.0f;
+  const float y = (fh - Fit_H) / 2.0f;
+  return Placement{CLng(x), CLng(y), CLng(Fit_W), CLng(Fit_H), CLng(Org_W), CLng(Org_H)};
+}
+
+void ComposePictureFromDC(gdi::HDC target, gdi::HDC picture_dc, int W, int H, bool fit, gdi::COLORREF back) {
+  gdi::FillBox(target, 0, 0, W - 1, H - 1, back);
+  gdi::SetStretchBltMode(target, gdi::COLORONCOLOR);
+  const gdi::HBITMAP picture = gdi::CurrentBitmap(picture_dc);
+  if (picture == 0 || picture == gdi::StockBitmap()) return;
+  const gdi::Surface s = gdi::BitmapSurface(picture);
+  const auto p = PlacePicture(s.width, s.height, W, H, fit);
+  if (!p) return;
+  gdi::StretchBlt(target, p->x, p->y, p->w, p->h, picture_dc, 0, 0, p->sw, p->sh, gdi::SRCCOPY);
+}
+
+void ComposePicture(gdi::HDC target, gdi::HBITMAP picture, int W, int H, bool fit, gdi::COLORREF back) {
+  const gdi::UniqueDC dc(gdi::CreateCompatibleDC(target));
+  const gdi::HGDIOBJ held = gdi::SelectObject(dc.get(), picture);
+  ComposePictureFromDC(target, held ? dc.get() : 0, W, H, fit, back);
+  if (held) gdi::SelectObject(dc.get(), held);
+}
+
+}  // namespace mv

@@ -1,0 +1,34 @@
+// The picture composition of a picture change: a loaded picture fitted (or at its own size),
+// centred and cut on the background colour at the display size. The show and the frame dumper
+// compose alike through here.
+#pragma once
+
+#include <optional>
+
+#include "platform/gdi/gdi.h"
+
+namespace mv {
+
+// Where a picture of org_w x org_h pixels lands in a W x H area: the destination box and the
+// source size, as the stretch receives them.
+struct Placement {
+  int x = 0, y = 0, w = 0, h = 0;  // destination box
+  int sw = 0, sh = 0;              // whole source picture
+  bool operator==(const Placement&) const = default;
+};
+
+// With `fit`, the side chosen by the picture's shape (the width when it is wider than tall, else
+// the height) fills the area and the other follows in proportion, possibly past the area; without
+// it the picture keeps its size. Centred in both cases. nullopt for a picture with a side of 0.
+std::optional<Placement> PlacePicture(int org_w, int org_h, int W, int H, bool fit);
+
+// Clears the W x H image of `target` to `back` and draws the picture selected into `picture_dc`
+// on it, placed by PlacePicture. No picture (0, a DC holding no picture bitmap, a side of 0) gives
+// the background only.
+void ComposePictureFromDC(gdi::HDC target, gdi::HDC picture_dc, int W, int H, bool fit, gdi::COLORREF back);
+
+// The same for a picture bitmap that is not selected into any DC (0 for a picture that could not
+// be loaded). The caller keeps the bitmap.
+void ComposePicture(gdi::HDC target, gdi::HBITMAP picture, int W, int H, bool fit, gdi::COLORREF back);
+
+}  // namespace mv

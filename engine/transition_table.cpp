@@ -1,0 +1,332 @@
+#include "engine/transition_table.h"
+
+#include <type_traits>
+
+#include "transitions/core/effect.h"
+#include "transitions/flip/flip.h"
+#include "transitions/slide/slide.h"
+
+namespace mv {
+namespace {
+
+constexpr std::array<TransitionEntry, kTransitionCount> kTable = {{
+    {Proc::DrumRoll, 1, {0}},               // 1
+    {Proc::DrumRoll, 1, {1}},               // 2
+    {Proc::DrumRoll, 1, {2}},               // 3
+    {Proc::DrumRoll, 1, {3}},               // 4
+    {Proc::FlipWhole, 2, {1, 1}},           // 5
+    {Proc::FlipWhole, 2, {2, 1}},           // 6
+    {Proc::FlipWhole, 2, {1, 2}},           // 7
+    {Proc::FlipWhole, 2, {2, 2}},           // 8
+    {Proc::FlipPanelRow, 3, {2, 0, 2}},     // 9
+    {Proc::FlipPanelRow, 3, {1, 1, 2}},     // 10
+    {Proc::FlipPanelRow, 3, {1, 2, 2}},     // 11
+    {Proc::FlipPanelRow, 3, {2, 0, 3}},     // 12
+    {Proc::FlipPanelRow, 3, {1, 1, 3}},     // 13
+    {Proc::FlipPanelRow, 3, {1, 2, 3}},     // 14
+    {Proc::FlipQuartersStaggered, 0, {}},   // 15
+    {Proc::FlipPanelRow, 3, {1, 2, 4}},     // 16
+    {Proc::FlipPanelRow, 3, {1, 2, 5}},     // 17
+    {Proc::FlipSplitScreen, 1, {1}},        // 18
+    {Proc::FlipSplitScreen, 1, {2}},        // 19
+    {Proc::FlipSplitScreen, 1, {3}},        // 20
+    {Proc::FlipSplitScreen, 1, {4}},        // 21
+    {Proc::FlipSplitScreen, 1, {5}},        // 22
+    {Proc::FlipCross, 2, {1, 1}},           // 23
+    {Proc::FlipCross, 2, {1, 2}},           // 24
+    {Proc::FlipCross, 2, {2, 1}},           // 25
+    {Proc::FlipQuadrantsMixed, 1, {1}},     // 26
+    {Proc::FlipQuadrantsMixed, 1, {2}},     // 27
+    {Proc::FlipCrossQuadrants, 2, {1, 1}},  // 28
+    {Proc::FlipCrossQuadrants, 2, {1, 2}},  // 29
+    {Proc::FlipCrossQuadrants, 2, {2, 1}},  // 30
+    {Proc::TileFlipChecker, 0, {}},         // 31
+    {Proc::FlipDoorColumns, 2, {2, 1}},     // 32
+    {Proc::FlipDoorColumns, 2, {1, 1}},     // 33
+    {Proc::FlipDoorColumns, 2, {1, 2}},     // 34
+    {Proc::FlipDoorColumns, 2, {1, 3}},     // 35
+    {Proc::FlipDoorColumns, 2, {1, 4}},     // 36
+    {Proc::FlipDoubleDoor, 1, {1}},         // 37
+    {Proc::FlipDoubleDoor, 1, {2}},         // 38
+    {Proc::FlipDoorThreeRows, 1, {2}},      // 39
+    {Proc::FlipDoorThreeRows, 1, {3}},      // 40
+    {Proc::FlipDoorThreeRows, 1, {4}},      // 41
+    {Proc::FlipDoorThreeRows, 1, {6}},      // 42
+    {Proc::CubeTurnPanels, 2, {1, 2}},      // 43
+    {Proc::CubeTurnPanels, 2, {2, 2}},      // 44
+    {Proc::CubeTurnPanels, 2, {1, 3}},      // 45
+    {Proc::CubeTurnPanels, 2, {2, 3}},      // 46
+    {Proc::CubeTurnPanels, 2, {2, 4}},      // 47
+    {Proc::CubeTurnTwoRows, 1, {2}},        // 48
+    {Proc::CubeTurnTwoRows, 1, {3}},        // 49
+    {Proc::CubeTurnTwoRows, 1, {4}},        // 50
+    {Proc::CubeTurnTwoRows, 1, {6}},        // 51
+    {Proc::FlipQuadrantsThrice, 0, {}},     // 52
+    {Proc::FlipShow, 0, {}},                // 53
+    {Proc::FlipDoubleDoorSwing, 0, {}},     // 54
+    {Proc::FlipDoorBothWays, 1, {1}},       // 55
+    {Proc::FlipDoorBothWays, 1, {2}},       // 56
+    {Proc::FlipCrossBands, 2, {2, 1}},      // 57
+    {Proc::FlipCrossBands, 2, {4, 1}},      // 58
+    {Proc::FlipCrossBands, 2, {8, 1}},      // 59
+    {Proc::FlipCrossBands, 2, {16, 1}},     // 60
+    {Proc::FlipCrossAlternating, 0, {}},    // 61
+    {Proc::StretchHorizontal, 0, {}},       // 62
+    {Proc::StretchVertical, 0, {}},         // 63
+    {Proc::FlipCrossBands, 2, {2, 2}},      // 64
+    {Proc::FlipCrossBands, 2, {4, 2}},      // 65
+    {Proc::FlipCrossBands, 2, {8, 2}},      // 66
+    {Proc::FlipCrossBands, 2, {12, 2}},     // 67
+    {Proc::TileFlipCheckerSets, 1, {1}},    // 68
+    {Proc::TileFlipCheckerSets, 1, {2}},    // 69
+    {Proc::TileFlipBands, 1, {1}},          // 70
+    {Proc::TileFlipBands, 1, {2}},          // 71
+    {Proc::TileFlipSpiral, 1, {1}},         // 72
+    {Proc::TileFlipSpiral, 1, {2}},         // 73
+    {Proc::TileFlipCentreRing, 1, {1}},     // 74
+    {Proc::TileFlipCentreRing, 1, {2}},     // 75
+    {Proc::TileFlipDiagonal, 1, {1}},       // 76
+    {Proc::TileFlipDiagonal, 1, {2}},       // 77
+    {Proc::TileFlipDiagonal, 1, {3}},       // 78
+    {Proc::FlipDoorBands, 1, {1}},          // 79
+    {Proc::FlipDoorBands, 1, {2}},          // 80
+    {Proc::FlipWobbleRows, 0, {}},          // 81
+    {Proc::FlipWobbleColumns, 0, {}},       // 82
+    {Proc::FlipWobbleCross, 0, {}},         // 83
+    {Proc::MirrorFlipTumbleSpin, 1, {1}},   // 84
+    {Proc::MirrorFlipTumbleSpin, 1, {2}},   // 85
+    {Proc::MirrorFlipPanels, 2, {1, 1}},    // 86
+    {Proc::MirrorFlipPanels, 2, {2, 1}},    // 87
+    {Proc::TileTumbleDrift, 1, {1}},        // 88
+    {Proc::TileTumbleDrift, 1, {2}},        // 89
+    {Proc::TileTumbleDrift, 1, {3}},        // 90
+    {Proc::TileTumbleDrift, 1, {4}},        // 91
+    {Proc::MirrorFlipSlide, 1, {1}},        // 92
+    {Proc::MirrorFlipSlide, 1, {2}},        // 93
+    {Proc::CubeTurnPanels, 2, {1, 1}},      // 94
+    {Proc::CubeTurnPanels, 2, {2, 1}},      // 95
+    {Proc::CubeTurnThrice, 2, {1, 1}},      // 96
+    {Proc::CubeTurnThrice, 2, {2, 1}},      // 97
+    {Proc::CubeTurnQuadrants, 2, {1, 2}},   // 98
+    {Proc::CubeTurnQuadrants, 2, {2, 2}},   // 99
+    {Proc::CubeTurnStrips, 2, {1, 8}},      // 100
+    {Proc::CubeTurnStrips, 2, {2, 4}},      // 101
+    {Proc::CubeDriftQuadrants, 2, {1, 2}},  // 102
+    {Proc::CubeDriftQuadrants, 2, {2, 2}},  // 103
+    {Proc::CubeDriftQuadrants, 2, {3, 2}},  // 104
+    {Proc::CubeDriftQuadrants, 2, {4, 2}},  // 105
+    {Proc::CubeDriftQuadrants, 2, {5, 2}},  // 106
+    {Proc::CubeDriftBands, 3, {1, 1, 4}},   // 107
+    {Proc::CubeDriftBands, 3, {1, 2, 4}},   // 108
+    {Proc::CubeDriftBands, 3, {2, 3, 4}},   // 109
+    {Proc::CubeDriftBands, 3, {2, 4, 4}},   // 110
+    {Proc::CubeDriftBands, 3, {1, 5, 8}},   // 111
+    {Proc::CubeDriftBands, 3, {2, 6, 8}},   // 112
+    {Proc::TileFlipGrid, 1, {1}},           // 113
+    {Proc::TileFlipGrid, 1, {2}},           // 114
+    {Proc::TileFlipGrid, 1, {3}},           // 115
+    {Proc::TileFlipGrid, 1, {4}},           // 116
+    {Proc::TileFlipGrid, 1, {5}},           // 117
+    {Proc::TileFlipGrid, 1, {6}},           // 118
+    {Proc::TileFlipGrid, 1, {7}},           // 119
+    {Proc::TileFlipGrid, 1, {8}},           // 120
+    {Proc::TileFlipGrid, 1, {9}},           // 121
+    {Proc::FlipSwapAxis, 1, {1}},           // 122
+    {Proc::FlipSwapAxis, 1, {2}},           // 123
+    {Proc::FlipRings, 2, {1, 12}},          // 124
+    {Proc::FlipRings, 2, {2, 12}},          // 125
+    {Proc::FlipNestedFrames, 0, {}},        // 126
+    {Proc::FlipCentrePanel, 1, {1}},        // 127
+    {Proc::FlipCentrePanel, 1, {2}},        // 128
+    {Proc::BulgeSweep, 1, {0}},             // 129
+    {Proc::BulgeSweep, 1, {1}},             // 130
+    {Proc::BulgeSweep, 1, {2}},             // 131
+    {Proc::BulgeSweep, 1, {3}},             // 132
+    {Proc::WaveSweep, 1, {0}},              // 133
+    {Proc::WaveSweep, 1, {1}},              // 134
+    {Proc::WaveSweep, 1, {2}},              // 135
+    {Proc::WaveSweep, 1, {3}},              // 136
+    {Proc::TileSwing, 1, {3}},              // 137
+    {Proc::TileSwing, 1, {4}},              // 138
+    {Proc::TileSwing, 1, {1}},              // 139
+    {Proc::TileSwing, 1, {2}},              // 140
+}};
+
+constexpr std::array<std::string_view, kProcCount> kProcNames = {
+    "DrumRoll",
+    "FlipWhole",
+    "FlipPanelRow",
+    "FlipQuartersStaggered",
+    "FlipSplitScreen",
+    "FlipCross",
+    "FlipQuadrantsMixed",
+    "FlipCrossQuadrants",
+    "TileFlipChecker",
+    "FlipDoorColumns",
+    "FlipDoubleDoor",
+    "FlipDoorThreeRows",
+    "CubeTurnPanels",
+    "CubeTurnTwoRows",
+    "FlipQuadrantsThrice",
+    "FlipShow",
+    "FlipDoubleDoorSwing",
+    "FlipDoorBothWays",
+    "FlipCrossBands",
+    "FlipCrossAlternating",
+    "StretchHorizontal",
+    "StretchVertical",
+    "TileFlipCheckerSets",
+    "TileFlipBands",
+    "TileFlipSpiral",
+    "TileFlipCentreRing",
+    "TileFlipDiagonal",
+    "FlipDoorBands",
+    "FlipWobbleRows",
+    "FlipWobbleColumns",
+    "FlipWobbleCross",
+    "MirrorFlipTumbleSpin",
+    "MirrorFlipPanels",
+    "TileTumbleDrift",
+    "MirrorFlipSlide",
+    "CubeTurnThrice",
+    "CubeTurnQuadrants",
+    "CubeTurnStrips",
+    "CubeDriftQuadrants",
+    "CubeDriftBands",
+    "TileFlipGrid",
+    "FlipSwapAxis",
+    "FlipRings",
+    "FlipNestedFrames",
+    "FlipCentrePanel",
+    "BulgeSweep",
+    "WaveSweep",
+    "TileSwing",
+};
+
+// Stand-in for a procedure not built yet: the transition jumps straight to NEW and ends as the
+// real procedure ends (the two stretches leave Trans_Done alone and refresh themselves; the drift
+// effects return with Stop_Flg set). Only the dispatcher reaches it, through BindingOf.
+void NotBuiltYet(Show& sh, EffectArgs&) {
+  const Proc p = kTable[static_cast<size_t>(sh.tv.Trans_No - 1)].proc;
+  if (p == Proc::StretchHorizontal || p == Proc::StretchVertical) {
+    sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), sh.NewDC(), 0, 0, gdi::SRCCOPY);
+    sh.host.RefreshDisplay();
+    return;
+  }
+  FinishTransition(sh);
+  if (p == Proc::TileTumbleDrift || p == Proc::CubeDriftQuadrants || p == Proc::CubeDriftBands) {
+    sh.fx.Stop_Flg = true;
+  }
+}
+
+template <typename F>
+struct Signature;
+template <typename... A>
+struct Signature<void (*)(Show&, A...)> {
+  static_assert((std::is_same_v<A, int16_t&> && ...), "effect arguments are int16_t&");
+  static_assert(sizeof...(A) <= 3, "an effect takes at most three arguments");
+  static constexpr int arity = sizeof...(A);
+};
+
+template <auto F>
+void Call(Show& sh, EffectArgs& a) {
+  constexpr int n = Signature<decltype(F)>::arity;
+  if constexpr (n == 0) {
+    F(sh);
+  } else if constexpr (n == 1) {
+    F(sh, a[0]);
+  } else if constexpr (n == 2) {
+    F(sh, a[0], a[1]);
+  } else {
+    F(sh, a[0], a[1], a[2]);
+  }
+}
+
+template <auto F>
+constexpr EffectBinding Effect() {
+  return {&Call<F>, Signature<decltype(F)>::arity, true};
+}
+
+constexpr EffectBinding kNotBuilt{&NotBuiltYet, -1, false};
+
+}  // namespace
+
+const std::array<TransitionEntry, kTransitionCount>& TransitionTable() {
+  return kTable;
+}
+
+std::string_view ProcName(Proc p) {
+  return kProcNames[static_cast<size_t>(p)];
+}
+
+// One line per procedure: a procedure that is built names its function here.
+EffectBinding BindingOf(Proc p) {
+  switch (p) {
+    // clang-format off
+    case Proc::DrumRoll: return Effect<DrumRoll>();
+    case Proc::FlipWhole: return Effect<FlipWhole>();
+    case Proc::FlipPanelRow: return kNotBuilt;
+    case Proc::FlipQuartersStaggered: return kNotBuilt;
+    case Proc::FlipSplitScreen: return kNotBuilt;
+    case Proc::FlipCross: return Effect<FlipCross>();
+    case Proc::FlipQuadrantsMixed: return kNotBuilt;
+    case Proc::FlipCrossQuadrants: return kNotBuilt;
+    case Proc::TileFlipChecker: return Effect<TileFlipChecker>();
+    case Proc::FlipDoorColumns: return kNotBuilt;
+    case Proc::FlipDoubleDoor: return kNotBuilt;
+    case Proc::FlipDoorThreeRows: return kNotBuilt;
+    case Proc::CubeTurnPanels: return kNotBuilt;
+    case Proc::CubeTurnTwoRows: return kNotBuilt;
+    case Proc::FlipQuadrantsThrice: return kNotBuilt;
+    case Proc::FlipShow: return kNotBuilt;
+    case Proc::FlipDoubleDoorSwing: return kNotBuilt;
+    case Proc::FlipDoorBothWays: return kNotBuilt;
+    case Proc::FlipCrossBands: return Effect<FlipCrossBands>();
+    case Proc::FlipCrossAlternating: return Effect<FlipCrossAlternating>();
+    case Proc::StretchHorizontal: return Effect<StretchHorizontal>();
+    case Proc::StretchVertical: return Effect<StretchVertical>();
+    case Proc::TileFlipCheckerSets: return kNotBuilt;
+    case Proc::TileFlipBands: return kNotBuilt;
+    case Proc::TileFlipSpiral: return kNotBuilt;
+    case Proc::TileFlipCentreRing: return kNotBuilt;
+    case Proc::TileFlipDiagonal: return kNotBuilt;
+    case Proc::FlipDoorBands: return kNotBuilt;
+    case Proc::FlipWobbleRows: return kNotBuilt;
+    case Proc::FlipWobbleColumns: return kNotBuilt;
+    case Proc::FlipWobbleCross: return kNotBuilt;
+    case Proc::MirrorFlipTumbleSpin: return kNotBuilt;
+    case Proc::MirrorFlipPanels: return kNotBuilt;
+    case Proc::TileTumbleDrift: return kNotBuilt;
+    case Proc::MirrorFlipSlide: return kNotBuilt;
+    case Proc::CubeTurnThrice: return kNotBuilt;
+    case Proc::CubeTurnQuadrants: return kNotBuilt;
+    case Proc::CubeTurnStrips: return kNotBuilt;
+    case Proc::CubeDriftQuadrants: return kNotBuilt;
+    case Proc::CubeDriftBands: return kNotBuilt;
+    case Proc::TileFlipGrid: return kNotBuilt;
+    case Proc::FlipSwapAxis: return kNotBuilt;
+    case Proc::FlipRings: return kNotBuilt;
+    case Proc::FlipNestedFrames: return kNotBuilt;
+    case Proc::FlipCentrePanel: return kNotBuilt;
+    case Proc::BulgeSweep: return Effect<BulgeSweep>();
+    case Proc::WaveSweep: return Effect<WaveSweep>();
+    case Proc::TileSwing: return Effect<TileSwing>();
+      // clang-format on
+  }
+  return kNotBuilt;
+}
+
+void RunTransition(Show& sh) {
+  sh.fx.Stop_Flg = false;
+  sh.rc = gdi::SetStretchBltMode(sh.Display(), gdi::COLORONCOLOR);
+  const int n = sh.tv.Trans_No;
+  if (n >= 1 && n <= kTransitionCount) {
+    const TransitionEntry& e = kTable[static_cast<size_t>(n - 1)];
+    EffectArgs args = e.args;
+    BindingOf(e.proc).call(sh, args);
+    if (n == kTransitionCount && sh.opt.Trans_Order == 0 && sh.fx.Trans_Done) sh.tv.Trans_No = 0;
+  }
+  sh.host.RefreshDisplay();
+}
+
+}  // namespace mv

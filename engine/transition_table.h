@@ -1,0 +1,99 @@
+// The 140 numbered transitions: which effect procedure each runs with which constant arguments,
+// and the dispatcher that runs the current one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/show_state.h"
+
+namespace mv {
+
+// The 48 effect procedures, in the order of the first transition each serves.
+enum class Proc : uint8_t {
+  DrumRoll,
+  FlipWhole,
+  FlipPanelRow,
+  FlipQuartersStaggered,
+  FlipSplitScreen,
+  FlipCross,
+  FlipQuadrantsMixed,
+  FlipCrossQuadrants,
+  TileFlipChecker,
+  FlipDoorColumns,
+  FlipDoubleDoor,
+  FlipDoorThreeRows,
+  CubeTurnPanels,
+  CubeTurnTwoRows,
+  FlipQuadrantsThrice,
+  FlipShow,
+  FlipDoubleDoorSwing,
+  FlipDoorBothWays,
+  FlipCrossBands,
+  FlipCrossAlternating,
+  StretchHorizontal,
+  StretchVertical,
+  TileFlipCheckerSets,
+  TileFlipBands,
+  TileFlipSpiral,
+  TileFlipCentreRing,
+  TileFlipDiagonal,
+  FlipDoorBands,
+  FlipWobbleRows,
+  FlipWobbleColumns,
+  FlipWobbleCross,
+  MirrorFlipTumbleSpin,
+  MirrorFlipPanels,
+  TileTumbleDrift,
+  MirrorFlipSlide,
+  CubeTurnThrice,
+  CubeTurnQuadrants,
+  CubeTurnStrips,
+  CubeDriftQuadrants,
+  CubeDriftBands,
+  TileFlipGrid,
+  FlipSwapAxis,
+  FlipRings,
+  FlipNestedFrames,
+  FlipCentrePanel,
+  BulgeSweep,
+  WaveSweep,
+  TileSwing,
+};
+constexpr int kProcCount = 48;
+constexpr int kTransitionCount = 140;
+
+// The argument holders: an effect receives up to three 16-bit values by reference, fresh copies
+// of its entry's constants at every call, so what it does with them reaches nothing else.
+using EffectArgs = std::array<int16_t, 3>;
+
+struct TransitionEntry {
+  Proc proc;
+  uint8_t argc;     // how many of `args` the procedure takes, 0..3
+  EffectArgs args;  // the constants, first argument first
+};
+
+// Entries of transitions 1..140 at indexes 0..139. Fixed for the run.
+const std::array<TransitionEntry, kTransitionCount>& TransitionTable();
+
+// The procedure's name, e.g. "FlipWhole".
+std::string_view ProcName(Proc p);
+
+// How the dispatcher calls a procedure: its function and how many arguments it takes, or, for a
+// procedure not built yet, a stand-in that keeps the effect contract with a single whole blit of
+// NEW (built = false, arity -1).
+using EffectFn = void (*)(Show&, EffectArgs&);
+struct EffectBinding {
+  EffectFn call = nullptr;
+  int arity = -1;
+  bool built = false;
+};
+EffectBinding BindingOf(Proc p);
+
+// Runs transition tv.Trans_No (1..140; any other number runs nothing) to its end and shows the
+// result. Clears Stop_Flg first; after transition 140 in sequential order, when it finished,
+// sets Trans_No to 0 so that the next change runs transition 1.
+void RunTransition(Show& sh);
+
+}  // namespace mv

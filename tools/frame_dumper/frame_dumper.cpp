@@ -1,0 +1,317 @@
+// marovinta-frames: runs one transition the way the show runs it and writes every frame shown
+// as a PNG, with a contact sheet of them all.
+//
+//   marovinta-frames --transition N --width W --height H --speed S [--old FILE] [--new FILE]
+//                    [--background RRGGBB] --out DIR
+#include <QImage>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/compose.h"
+#include "engine/picture_buffer.h"
+#include "engine/show_state.h"
+#include "engine/transition_table.h"
+#include "platform/files/paths.h"
+#include "platform/gdi/gdi.h"
+#include "platform/pictures/pictures.h"
+#include "platform/system/numbers.h"
+
+namespace fs = std::filesystem;
+
+namespace mv::frames {
+namespace {
+
+constexpr int kMaxSide = 4096;
+constexpr int kMaxFrames = 10000;  // a transition that runs longer is stuck
+constexpr int kThumbWidth = 160;
+constexpr int kSheetSide = 1600;
+constexpr int kSheetGap = 4;
+
+const char kUsage[] =
+    "usage: marovinta-frames --transition N --width W --height H --speed S [--old FILE] [--new FILE]\n"
+    "                        [--background RRGGBB] --out DIR\n"
+    "  N 1..140, W and H 1..4096, S 1..5; without --old/--new two generated pictures are used.\n";
+
+[[noreturn]] void Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "marovinta-frames: %s\n", message.c_str());
+  if (code == 2) std::fputs(kUsage, stderr);
+  std::exit(code);
+}
+
+struct Options {
+  int transition = 0;
+  int width = 0;
+  int height = 0;
+  int speed = 0;
+  std::string old_file, new_file;
+  gdi::COLORREF background = 0;
+  fs::path out;
+};
+
+std::optional<long> Number(std::string_view text, int base = 10) {
+  long v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+int InRange(std::string_view name, std::string_view text, long lo, long hi) {
+  const auto v = Number(text);
+  if (!v || *v < lo || *v > hi) {
+    Fail(2, std::string(name) + " must be a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + ", not \"" + std::string(text) + "\"");
+  }
+  return static_cast<int>(*v);
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  bool have[4] = {};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (i + 1 >= argc) Fail(2, "missing value after " + std::string(arg));
+    const std::string_view value = argv[++i];
+    if (arg == "--transition") {
+      o.transition = InRange("--transition", value, 1, kTransitionCount), have[0] = true;
+    } else if (arg == "--width") {
+      o.width = InRange("--width", value, 1, kMaxSide), have[1] = true;
+    } else if (arg == "--height") {
+      o.height = InRange("--height", value, 1, kMaxSide), have[2] = true;
+    } else if (arg == "--speed") {
+      o.speed = InRange("--speed", value, 1, 5), have[3] = true;
+    } else if (arg == "--old") {
+      o.old_file = value;
+    } else if (arg == "--new") {
+      o.new_file = value;
+    } else if (arg == "--background") {
+      const auto rgb = value.size() == 6 ? Number(value, 16) : std::nullopt;
+      if (!rgb || *rgb < 0)
+        Fail(2, "--background must be six hex digits RRGGBB, not \"" + std::string(value) + "\"");
+      o.background = gdi::RGB((*rgb >> 16) & 0xFF, (*rgb >> 8) & 0xFF, *rgb & 0xFF);
+    } else if (arg == "--out") {
+      o.out = fs::path(value);
+    } else {
+      Fail(2, "unknown option " + std::string(arg));
+    }
+  }
+  const char* names[] = {"--transition", "--width", "--height", "--speed"};
+  for (int k = 0; k < 4; ++k) {
+    if (!have[k]) Fail(2, std::string(names[k]) + " is required");
+  }
+  if (o.out.empty()) Fail(2, "--out is required");
+  return o;
+}
+
+// --- Generated pictures: easy to tell apart, and a letter F that shows mirroring -------------
+
+void FillRect(const gdi::Surface& s, int x0, int y0, int x1, int y1, gdi::COLORREF c) {
+  for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, s.width); ++x) s.row(y)[x] = gdi::ToPixel(c);
+  }
+}
+
+// A block letter F in the box (x, y, size).
+void LetterF(const gdi::Surface& s, int x, int y, int size, gdi::COLORREF c) {
+  const int t = std::max(size / 5, 1);
+  FillRect(s, x, y, x + t, y + size, c);
+  FillRect(s, x, y, x + size * 3 / 4, y + t, c);
+  FillRect(s, x, y + size * 2 / 5, x + size / 2, y + size * 2 / 5 + t, c);
+}
+
+// Landscape, cool: blue to cyan with a white grid and a white F at the left.
+gdi::HBITMAP MakeOld(int w, int h) {
+  const gdi::HBITMAP bmp = gdi::CreateBitmap32(w, h);
+  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool grid = (x * 8 / w) != ((x + 1) * 8 / w) || (y * 6 / h) != ((y + 1) * 6 / h);
+      s.row(y)[x] = gdi::ToPixel(grid ? gdi::RGB(255, 255, 255) : gdi::RGB(20, 60 + 160 * y / h, 200));
+    }
+  }
+  const int size = std::min(w, h) / 2;
+  LetterF(s, w / 10, (h - size) / 2, size, gdi::RGB(255, 255, 255));
+  return bmp;
+}
+
+// Portrait-ish, warm: red and orange rings about the centre with a black F at the right. Its
+// shape differs from the area's, so the background shows beside it.
+gdi::HBITMAP MakeNew(int w, int h) {
+  const int pw = std::max(w * 3 / 4, 1);
+  const gdi::HBITMAP bmp = gdi::CreateBitmap32(pw, h);
+  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  const int ring = std::max(std::min(pw, h) / 12, 1);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < pw; ++x) {
+      const double dx = x - pw / 2.0, dy = y - h / 2.0;
+      const int r = static_cast<int>(std::sqrt(dx * dx + dy * dy)) / ring;
+      s.row(y)[x] = gdi::ToPixel(r % 2 ? gdi::RGB(250, 150, 30) : gdi::RGB(200, 30, 40));
+    }
+  }
+  const int size = std::min(pw, h) / 3;
+  LetterF(s, pw - size - pw / 10, h / 10, size, gdi::RGB(0, 0, 0));
+  return bmp;
+}
+
+gdi::HBITMAP LoadFile(const std::string& file, gdi::COLORREF back) {
+  std::error_code ec;
+  const fs::path abs = fs::absolute(file, ec);
+  if (ec || !fs::is_regular_file(abs, ec)) Fail(1, "cannot read picture file \"" + file + "\"");
+  const auto windows = files::WindowsPath(abs);
+  if (!windows) Fail(1, "picture path \"" + file + "\" cannot be named in CP932");
+  const gdi::HBITMAP bmp = pictures::LoadPicture(*windows, back);
+  if (bmp == 0) Fail(1, "\"" + file + "\" is not a picture that can be loaded (BMP, GIF, JPEG or WMF)");
+  return bmp;
+}
+
+// --- Display on a bare bitmap, writing each refresh out -------------------------------------
+
+class FrameWriter : public DisplayHost {
+ public:
+  FrameWriter(int w, int h, gdi::COLORREF back, fs::path out)
+      : bmp_(gdi::CreateBitmap32(w, h, back)), dc_(gdi::CreateCompatibleDC(0)), out_(std::move(out)) {
+    gdi::SelectObject(dc_.get(), bmp_.get());
+  }
+  ~FrameWriter() override { gdi::SelectObject(dc_.get(), gdi::StockBitmap()); }
+
+  gdi::HDC DisplayDC() override { return dc_.get(); }
+  void DoEvents() override {}
+  void Sleep(int) override {}
+
+  void RefreshDisplay() override {
+    const gdi::Surface s = gdi::BitmapSurface(bmp_.get());
+    const QImage frame(reinterpret_cast<const uchar*>(s.bits), s.width, s.height, s.stride * 4,
+                       QImage::Format_RGB32);
+    ++count_;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", count_);
+    if (!frame.save(QString::fromStdString((out_ / name).string()), "PNG")) {
+      Fail(1, "cannot write " + (out_ / name).string());
+    }
+    const int tw = std::min(kThumbWidth, s.width);
+    const int th = std::max(s.height * tw / s.width, 1);
+    // `frame` borrows Display's pixels: a thumbnail must own its own.
+    thumbs_.push_back(tw == s.width ? frame.copy()
+                                    : frame.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    if (count_ >= kMaxFrames) {
+      WriteSheet();
+      Fail(3, "stopped after " + std::to_string(count_) + " frames: the transition does not end");
+    }
+  }
+
+  // All frames in rows, oldest first; thumbnails shrink as frames grow many, so the sheet stays
+  // about kSheetSide pixels square.
+  void WriteSheet() const {
+    if (thumbs_.empty()) return;
+    const int n = static_cast<int>(thumbs_.size());
+    const double aspect = static_cast<double>(thumbs_[0].height()) / thumbs_[0].width();
+    const int cols = std::clamp(static_cast<int>(std::ceil(std::sqrt(n * aspect))), 1, n);
+    const int rows = (n + cols - 1) / cols;
+    const int tw = std::clamp(
+        std::min(kSheetSide / cols, kSheetSide / std::max(1, static_cast<int>(rows * aspect))) - kSheetGap, 8,
+        thumbs_[0].width());
+    const int th = std::max(static_cast<int>(tw * aspect), 1);
+    QImage sheet(kSheetGap + cols * (tw + kSheetGap), kSheetGap + rows * (th + kSheetGap),
+                 QImage::Format_RGB32);
+    sheet.fill(0xFF404040u);
+    for (int i = 0; i < n; ++i) {
+      const QImage t = thumbs_[i].scaled(tw, th, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      const int x0 = kSheetGap + (i % cols) * (tw + kSheetGap);
+      const int y0 = kSheetGap + (i / cols) * (th + kSheetGap);
+      for (int y = 0; y < th; ++y) {
+        std::copy_n(reinterpret_cast<const uint32_t*>(t.constScanLine(y)), tw,
+                    reinterpret_cast<uint32_t*>(sheet.scanLine(y0 + y)) + x0);
+      }
+    }
+    if (!sheet.save(QString::fromStdString((out_ / "sheet.png").string()), "PNG")) {
+      Fail(1, "cannot write " + (out_ / "sheet.png").string());
+    }
+  }
+
+  int count() const { return count_; }
+
+ private:
+  gdi::UniqueBitmap bmp_;
+  gdi::UniqueDC dc_;
+  fs::path out_;
+  int count_ = 0;
+  std::vector<QImage> thumbs_;
+};
+
+int Run(const Options& o) {
+  std::error_code ec;
+  fs::create_directories(o.out, ec);
+  if (!fs::is_directory(o.out, ec)) Fail(1, "cannot make the folder " + o.out.string());
+  for (const auto& entry : fs::directory_iterator(o.out, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("frame-") && name.ends_with(".png")) fs::remove(entry.path(), ec);
+  }
+
+  const int W = o.width, H = o.height;
+  const gdi::UniqueBitmap old_pic(o.old_file.empty() ? MakeOld(W, H) : LoadFile(o.old_file, o.background));
+  const gdi::UniqueBitmap new_pic(o.new_file.empty() ? MakeNew(W, H) : LoadFile(o.new_file, o.background));
+
+  Settings opt;
+  opt.Size_W = static_cast<int16_t>(W);
+  opt.Size_H = static_cast<int16_t>(H);
+  opt.Fit_Mode = 1;
+  opt.Back_Color = o.background;
+  opt.Kaiten_Spd = static_cast<int16_t>(o.speed);
+  opt.Half_Spd = static_cast<int16_t>(std::max(IntDiv(o.speed, 2), 1));
+  opt.Travel_Step = 8;
+  opt.Trans_Order = 0;
+  Geometry geo{static_cast<int16_t>(W), static_cast<int16_t>(H), W / 2.0, H / 2.0};
+  TransitionVars tv;
+  EffectScratch fx;
+  PictureBuffers pics;
+  FrameWriter display(W, H, o.background, o.out);
+  Show sh{opt, pics, tv, geo, fx, display};
+
+  // The display start: both pictures composed on Pic_DD and handed over, OLD into buffer 0 and
+  // NEW into buffer 1, through a hand-over file of the dumper's own.
+  const gdi::UniqueDC pic_dumy(gdi::CreateCompatibleDC(0));
+  const gdi::UniqueBitmap pic_dd_bmp(gdi::CreateBitmap32(W, H, o.background));
+  const gdi::UniqueDC pic_dd(gdi::CreateCompatibleDC(0));
+  gdi::SelectObject(pic_dd.get(), pic_dd_bmp.get());
+  const fs::path handover = o.out / "handover.bmp";
+  const std::string handover_path = files::WindowsPath(fs::absolute(handover)).value_or("");
+  for (uint8_t k = 0; k < 2; ++k) {
+    ComposePicture(pic_dd.get(), k == 0 ? old_pic.get() : new_pic.get(), W, H, true, o.background);
+    pics.Buf_Toggle = k;
+    HandOverPicture(pics, HandOverTo::NewBuffer, pic_dumy.get(), pic_dd.get(), handover_path);
+  }
+  fs::remove(handover, ec);
+  gdi::SelectObject(pic_dd.get(), gdi::StockBitmap());
+
+  // Display holds the whole OLD picture, as after every transition but the show's first.
+  gdi::BitBlt(display.DisplayDC(), 0, 0, W, H, pics.OldDC(), 0, 0, gdi::SRCCOPY);
+  tv.Trans_No = static_cast<int16_t>(o.transition);
+  tv.Frm_Cnt = 0;
+  fx.Trans_Done = false;
+  RunTransition(sh);
+
+  display.WriteSheet();
+  const TransitionEntry& e = TransitionTable()[static_cast<size_t>(o.transition - 1)];
+  std::printf("transition %d (%s%s) at %dx%d, speed %d: %d frames in %s\n", o.transition,
+              std::string(ProcName(e.proc)).c_str(), BindingOf(e.proc).built ? "" : ", not built yet", W, H,
+              o.speed, display.count(), o.out.string().c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace mv::frames
+
+int main(int argc, char** argv) {
+  return mv::frames::Run(mv::frames::Parse(argc, argv));
+}

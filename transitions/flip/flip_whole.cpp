@@ -1,0 +1,23 @@
+#include "transitions/core/strip_renderer.h"
+#include "transitions/flip/flip.h"
+
+namespace mv {
+
+void FlipWhole(Show& sh, int16_t& sense, int16_t& axis) {
+  constexpr int16_t T = 24;
+  SetStepTable(sh, 2 * T, T);
+  const StripAxis strips = axis == 1 ? StripAxis::Rows : StripAxis::Columns;
+  const Panel whole = PanelOf(strips, RealRect{0, 0, double(sh.W()), double(sh.H())});
+  // Sense 1 recedes bottom then top with row strips, left then right with column strips.
+  const Recede first = (sense == 1) == (axis == 1) ? Recede::Far : Recede::Near;
+
+  RunFrameLoop(
+      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      [&](const Phase& ph) {
+        const float work = Sng(2 * T - sh.tv.Frm_Cnt);
+        (ph.half == Half::First ? sh.tv.Work_A : sh.tv.Work_B) = work;
+        DrawStrips(sh, {PanelFace{whole, Face{FacePicture(sh, ph.half), RecedeIn(first, ph.half)}}}, T, ph.k);
+      });
+}
+
+}  // namespace mv
