@@ -1,5 +1,7 @@
 #include "platform/gdi/gdi.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +23,29 @@ enum Kind : uint32_t { kDc = 1, kBitmap = 2 };
 constexpr int kMaxSide = 32768;
 constexpr int64_t kMaxPixels = 256LL * 1024 * 1024;
 
+struct FreePixels {
+  void operator()(uint32_t* p) const { std::free(p); }
+};
+using Pixels = std::unique_ptr<uint32_t[], FreePixels>;
+
+// Pixel memory for a bitmap. Large ones sit on huge pages where the system allows: a column
+// strip touches every row of both bitmaps, one page per row with small pages.
+Pixels AllocatePixels(size_t count) {
+  constexpr size_t kHuge = size_t{2} << 20;
+  const size_t bytes = count * sizeof(uint32_t);
+  if (bytes >= kHuge) {
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    if (void* p = std::aligned_alloc(kHuge, rounded)) {
+      madvise(p, rounded, MADV_HUGEPAGE);
+      return Pixels(static_cast<uint32_t*>(p));
+    }
+    return nullptr;
+  }
+  return Pixels(static_cast<uint32_t*>(std::malloc(bytes)));
+}
+
 struct Bitmap {
-  std::unique_ptr<uint32_t[]> bits;
+  Pixels bits;
   int width = 0;
   int height = 0;
   HDC selected_in = 0;
@@ -94,7 +117,7 @@ struct State {
 
   State() {
     Bitmap b;
-    b.bits = std::make_unique<uint32_t[]>(1);
+    b.bits = AllocatePixels(1);
     b.bits[0] = ToPixel(0);
     b.width = b.height = 1;
     stock = bitmaps.Add(std::move(b));
@@ -120,6 +143,7 @@ struct Axis {
   int dst_first = 0;  // first destination coordinate drawn
   int count = 0;      // number of destination pixels drawn (0: nothing)
   int src_first = 0;  // source coordinate of the first pixel drawn
+  int src_last = 0;   // and of the last
   bool mirror = false;
   bool identity = false;  // 1:1 and not mirrored: source advances with the destination
 };
@@ -187,6 +211,7 @@ Axis ClipAxis(int64_t d, int64_t dext, int64_t s, int64_t sext, int dsize, int s
   a.dst_first = static_cast<int>(dlo + t0);
   a.count = static_cast<int>(t1 - t0);
   a.src_first = static_cast<int>(src_at(t0));
+  a.src_last = static_cast<int>(src_at(t1 - 1));
   a.identity = !a.mirror && dn == sn;
   return a;
 }
@@ -277,10 +302,25 @@ int GetStretchBltMode(HDC dc) {
 namespace {
 // Runs `copy_row(out, in)` for every destination row drawn, `in` being its source row. A row
 // that samples the same source row as the one before is copied from that one instead.
+// Rows this far ahead are fetched early when a row's span is narrow: a column strip reads one
+// short piece of every source row, a pattern the hardware prefetcher does not follow.
+constexpr int kPrefetchRows = 8;
+constexpr size_t kNarrowSpanBytes = 512;
+
 template <typename CopyRow>
 void ForEachRow(const Surface& D, const Surface& Sr, const Axis& ax, const Axis& ay, int64_t t0, int64_t sn,
                 int64_t dn, CopyRow copy_row) {
   const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(ax.count);
+  const bool prefetch = bytes <= kNarrowSpanBytes && ay.count > kPrefetchRows;
+  const int src_lo = std::min(ax.src_first, ax.src_last), src_hi = std::max(ax.src_first, ax.src_last);
+  auto fetch_ahead = [&](int j, int64_t src_y) {
+    const uint32_t* in = Sr.row(static_cast<int>(src_y));
+    __builtin_prefetch(in + src_lo);
+    __builtin_prefetch(in + src_hi);
+    uint32_t* out = D.row(ay.dst_first + j + kPrefetchRows) + ax.dst_first;
+    __builtin_prefetch(out, 1);
+    __builtin_prefetch(out + ax.count - 1, 1);
+  };
   auto draw = [&](int j, int src_y, int previous_sy) {
     uint32_t* out = D.row(ay.dst_first + j) + ax.dst_first;
     if (src_y == previous_sy)
@@ -291,7 +331,10 @@ void ForEachRow(const Surface& D, const Surface& Sr, const Axis& ax, const Axis&
   int previous_sy = -1;
   if (sn == dn) {
     const int dir = ay.mirror ? -1 : 1;
-    for (int j = 0; j < ay.count; ++j) draw(j, ay.src_first + dir * j, -1);
+    for (int j = 0; j < ay.count; ++j) {
+      if (prefetch && j + kPrefetchRows < ay.count) fetch_ahead(j, ay.src_first + dir * (j + kPrefetchRows));
+      draw(j, ay.src_first + dir * j, -1);
+    }
     return;
   }
   // Offsets count from the first source row drawn, down or up.
@@ -301,6 +344,10 @@ void ForEachRow(const Surface& D, const Surface& Sr, const Axis& ax, const Axis&
   if (MakeFixedWalk(t0, sn, dn, ay.count, walk)) {
     uint64_t pos = walk.pos;
     for (int j = 0; j < ay.count; ++j, pos += walk.step) {
+      if (prefetch && j + kPrefetchRows < ay.count) {
+        const int64_t ahead = static_cast<int64_t>((pos + kPrefetchRows * walk.step) >> 32);
+        fetch_ahead(j, ay.mirror ? base - ahead : base + ahead);
+      }
       const int64_t off = static_cast<int64_t>(pos >> 32);
       const int src_y = static_cast<int>(ay.mirror ? base - off : base + off);
       draw(j, src_y, previous_sy);
@@ -419,7 +466,7 @@ HBITMAP CreateBitmap32(int width, int height, COLORREF color) {
     return 0;
   Bitmap b;
   const size_t n = static_cast<size_t>(width) * height;
-  b.bits.reset(new (std::nothrow) uint32_t[n]);
+  b.bits = AllocatePixels(n);
   if (!b.bits) return 0;
   std::fill(b.bits.get(), b.bits.get() + n, ToPixel(color));
   b.width = width;
