@@ -265,12 +265,12 @@ EffectBinding BindingOf(Proc p) {
     // clang-format off
     case Proc::DrumRoll: return Effect<DrumRoll>();
     case Proc::FlipWhole: return Effect<FlipWhole>();
-    case Proc::FlipPanelRow: return kNotBuilt;
-    case Proc::FlipQuartersStaggered: return kNotBuilt;
-    case Proc::FlipSplitScreen: return kNotBuilt;
+    case Proc::FlipPanelRow: return Effect<FlipPanelRow>();
+    case Proc::FlipQuartersStaggered: return Effect<FlipQuartersStaggered>();
+    case Proc::FlipSplitScreen: return Effect<FlipSplitScreen>();
     case Proc::FlipCross: return Effect<FlipCross>();
-    case Proc::FlipQuadrantsMixed: return kNotBuilt;
-    case Proc::FlipCrossQuadrants: return kNotBuilt;
+    case Proc::FlipQuadrantsMixed: return Effect<FlipQuadrantsMixed>();
+    case Proc::FlipCrossQuadrants: return Effect<FlipCrossQuadrants>();
     case Proc::TileFlipChecker: return Effect<TileFlipChecker>();
     case Proc::FlipDoorColumns: return kNotBuilt;
     case Proc::FlipDoubleDoor: return kNotBuilt;
@@ -304,7 +304,7 @@ EffectBinding BindingOf(Proc p) {
     case Proc::CubeDriftQuadrants: return kNotBuilt;
     case Proc::CubeDriftBands: return kNotBuilt;
     case Proc::TileFlipGrid: return kNotBuilt;
-    case Proc::FlipSwapAxis: return kNotBuilt;
+    case Proc::FlipSwapAxis: return Effect<FlipSwapAxis>();
     case Proc::FlipRings: return kNotBuilt;
     case Proc::FlipNestedFrames: return kNotBuilt;
     case Proc::FlipCentrePanel: return kNotBuilt;

@@ -80,12 +80,28 @@ void RunFlip(benchmark::State& state, std::function<void(Show&)> effect) {
       static_cast<double>(d.frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+template <int16_t A>
+void One(Show& sh, void (*f)(Show&, int16_t&)) {
+  int16_t a = A;
+  f(sh, a);
+}
 template <int16_t A, int16_t B>
 void Two(Show& sh, void (*f)(Show&, int16_t&, int16_t&)) {
   int16_t a = A, b = B;
   f(sh, a, b);
 }
+template <int16_t A, int16_t B, int16_t C>
+void Three(Show& sh, void (*f)(Show&, int16_t&, int16_t&, int16_t&)) {
+  int16_t a = A, b = B, c = C;
+  f(sh, a, b, c);
+}
 
+#define FLIP1(NAME, FN, A) \
+  BENCHMARK_CAPTURE(RunFlip, NAME, [](Show& sh) { One<A>(sh, FN); })->Arg(1)->Unit(benchmark::kMillisecond)
+#define FLIP3(NAME, FN, A, B, C)                                             \
+  BENCHMARK_CAPTURE(RunFlip, NAME, [](Show& sh) { Three<A, B, C>(sh, FN); }) \
+      ->Arg(1)                                                               \
+      ->Unit(benchmark::kMillisecond)
 #define FLIP2(NAME, N, FN, A, B) \
   BENCHMARK_CAPTURE(RunFlip, NAME, [](Show& sh) { Two<A, B>(sh, FN); })->Arg(1)->Unit(benchmark::kMillisecond)
 #define FLIP0(NAME, FN) \
@@ -95,9 +111,28 @@ FLIP2(T05_FlipWhole, 5, FlipWhole, 1, 1);
 FLIP2(T06_FlipWhole, 6, FlipWhole, 2, 1);
 FLIP2(T07_FlipWhole, 7, FlipWhole, 1, 2);
 FLIP2(T08_FlipWhole, 8, FlipWhole, 2, 2);
+FLIP3(T09_FlipPanelRow, FlipPanelRow, 2, 0, 2);
+FLIP3(T10_FlipPanelRow, FlipPanelRow, 1, 1, 2);
+FLIP3(T11_FlipPanelRow, FlipPanelRow, 1, 2, 2);
+FLIP3(T12_FlipPanelRow, FlipPanelRow, 2, 0, 3);
+FLIP3(T13_FlipPanelRow, FlipPanelRow, 1, 1, 3);
+FLIP3(T14_FlipPanelRow, FlipPanelRow, 1, 2, 3);
+FLIP0(T15_FlipQuartersStaggered, FlipQuartersStaggered);
+FLIP3(T16_FlipPanelRow, FlipPanelRow, 1, 2, 4);
+FLIP3(T17_FlipPanelRow, FlipPanelRow, 1, 2, 5);
+FLIP1(T18_FlipSplitScreen, FlipSplitScreen, 1);
+FLIP1(T19_FlipSplitScreen, FlipSplitScreen, 2);
+FLIP1(T20_FlipSplitScreen, FlipSplitScreen, 3);
+FLIP1(T21_FlipSplitScreen, FlipSplitScreen, 4);
+FLIP1(T22_FlipSplitScreen, FlipSplitScreen, 5);
 FLIP2(T23_FlipCross, 23, FlipCross, 1, 1);
 FLIP2(T24_FlipCross, 24, FlipCross, 1, 2);
 FLIP2(T25_FlipCross, 25, FlipCross, 2, 1);
+FLIP1(T26_FlipQuadrantsMixed, FlipQuadrantsMixed, 1);
+FLIP1(T27_FlipQuadrantsMixed, FlipQuadrantsMixed, 2);
+FLIP2(T28_FlipCrossQuadrants, 28, FlipCrossQuadrants, 1, 1);
+FLIP2(T29_FlipCrossQuadrants, 29, FlipCrossQuadrants, 1, 2);
+FLIP2(T30_FlipCrossQuadrants, 30, FlipCrossQuadrants, 2, 1);
 FLIP0(T31_TileFlipChecker, TileFlipChecker);
 FLIP2(T57_FlipCrossBands, 57, FlipCrossBands, 2, 1);
 FLIP2(T58_FlipCrossBands, 58, FlipCrossBands, 4, 1);
@@ -108,6 +143,8 @@ FLIP2(T64_FlipCrossBands, 64, FlipCrossBands, 2, 2);
 FLIP2(T65_FlipCrossBands, 65, FlipCrossBands, 4, 2);
 FLIP2(T66_FlipCrossBands, 66, FlipCrossBands, 8, 2);
 FLIP2(T67_FlipCrossBands, 67, FlipCrossBands, 12, 2);
+FLIP1(T122_FlipSwapAxis, FlipSwapAxis, 1);
+FLIP1(T123_FlipSwapAxis, FlipSwapAxis, 2);
 
 }  // namespace
 }  // namespace mv

@@ -79,11 +79,6 @@ const std::vector<std::pair<std::string, std::string>> kByProcedure = {
 // Transitions still served by the stand-in for procedures not built yet. Each effect issue
 // removes the numbers of the procedures it builds.
 const std::set<int> kNotBuiltYet = {
-    9,   10,  11,  12,  13,  14,  16,  17,        // FlipPanelRow
-    15,                                           // FlipQuartersStaggered
-    18,  19,  20,  21,  22,                       // FlipSplitScreen
-    26,  27,                                      // FlipQuadrantsMixed
-    28,  29,  30,                                 // FlipCrossQuadrants
     32,  33,  34,  35,  36,                       // FlipDoorColumns
     37,  38,                                      // FlipDoubleDoor
     39,  40,  41,  42,                            // FlipDoorThreeRows
@@ -112,7 +107,6 @@ const std::set<int> kNotBuiltYet = {
     102, 103, 104, 105, 106,                      // CubeDriftQuadrants
     107, 108, 109, 110, 111, 112,                 // CubeDriftBands
     113, 114, 115, 116, 117, 118, 119, 120, 121,  // TileFlipGrid
-    122, 123,                                     // FlipSwapAxis
     124, 125,                                     // FlipRings
     126,                                          // FlipNestedFrames
     127, 128,                                     // FlipCentrePanel

@@ -139,4 +139,19 @@ RealRect QuadrantRect(const Show& sh, Quadrant q) {
   return RealRect{right ? hw : 0.0, bottom ? hh : 0.0, hw, hh};
 }
 
+PanelFace QuadrantFace(const Show& sh, const QuadrantTurn& turn, gdi::HDC picture, Half half,
+                       CountDown start) {
+  return PanelFace{PanelOf(turn.axis, QuadrantRect(sh, turn.quadrant)),
+                   Face{picture, RecedeIn(turn.first, half), start}};
+}
+
+void DrawQuadrantTurns(Show& sh, std::span<const QuadrantTurn> turns, gdi::HDC picture, Half half, int T,
+                       int k, CountDown start) {
+  constexpr size_t kMaxQuadrants = 4;
+  PanelFace faces[kMaxQuadrants];
+  const size_t count = std::min(turns.size(), kMaxQuadrants);
+  for (size_t q = 0; q < count; ++q) faces[q] = QuadrantFace(sh, turns[q], picture, half, start);
+  DrawStrips(sh, std::span<const PanelFace>(faces, count), T, k);
+}
+
 }  // namespace mv

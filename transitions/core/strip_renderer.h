@@ -134,6 +134,10 @@ constexpr Phase PhaseOf(int c, int T) {
   return {};
 }
 
+constexpr Half Other(Half h) {
+  return h == Half::First ? Half::Second : Half::First;
+}
+
 // The face picture of a plain turn: OLD turning away in the first half, NEW turning in in the
 // second.
 inline gdi::HDC FacePicture(Show& sh, Half half) {
@@ -160,13 +164,23 @@ inline int AdvanceCounter(Show& sh, int16_t s) {
   return sh.tv.Frm_Cnt;
 }
 
+// The frame skeleton every loop shares: frame() draws one frame (and calls FinishTransition on
+// the effect's own end test), then the refresh and the yield, until Trans_Done.
+template <class Frame>
+void RunFrames(Show& sh, Frame&& frame) {
+  do {
+    frame();
+    EndFrame(sh);
+  } while (!sh.fx.Trans_Done);
+}
+
 // The effect frame loop of a plain turn with two halves: each frame clear(), c := c + s, then
 // draw(phase) for a drawn half or FinishTransition for the end, refresh and yield, until
 // Trans_Done. The step table must be written first. A step of zero or less ends at once.
 template <class Clear, class Draw>
 void RunFrameLoop(Show& sh, int16_t s, Clear&& clear, Draw&& draw) {
   const int T = HalfSpan(sh);
-  do {
+  RunFrames(sh, [&] {
     clear();
     const Phase ph = PhaseOf(AdvanceCounter(sh, s), T);
     if (ph.drawing) {
@@ -174,8 +188,20 @@ void RunFrameLoop(Show& sh, int16_t s, Clear&& clear, Draw&& draw) {
     } else {
       FinishTransition(sh);
     }
-    EndFrame(sh);
-  } while (!sh.fx.Trans_Done);
+  });
+}
+
+// The frame's clear of the effects that need none: their first drawing covers all of Display.
+inline constexpr auto kNoClear = [] {};
+
+// A whole picture painted as the frame's backdrop in place of the clear.
+inline void Backdrop(Show& sh, gdi::HDC picture) {
+  sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
+}
+
+// The work value 2T - c of a drawn frame: Work_A in the first half, Work_B in the second.
+inline void WriteWorkValue(Show& sh, Half half) {
+  (half == Half::First ? sh.tv.Work_A : sh.tv.Work_B) = Sng(2 * HalfSpan(sh) - sh.tv.Frm_Cnt);
 }
 
 // Whether the frame that ends a group is refreshed and followed by a yield (the families differ).
@@ -284,5 +310,14 @@ const QuadrantLayout& QuadrantLayoutOf(int layout);
 
 // The quadrant's rectangle: origin (0 or Half_W, 0 or Half_H), Half_W x Half_H, reals.
 RealRect QuadrantRect(const Show& sh, Quadrant q);
+
+// One quadrant turning in a half: its rectangle as a panel of the turn's strip axis, the edge
+// that half recedes, the picture and the count-down start.
+PanelFace QuadrantFace(const Show& sh, const QuadrantTurn& turn, gdi::HDC picture, Half half,
+                       CountDown start = CountDown::FromNMinus1);
+
+// One strip loop over quadrant turns (at most four), strip-major in the given order.
+void DrawQuadrantTurns(Show& sh, std::span<const QuadrantTurn> turns, gdi::HDC picture, Half half, int T,
+                       int k, CountDown start = CountDown::FromNMinus1);
 
 }  // namespace mv
