@@ -1,0 +1,93 @@
+// A private data folder, scripted dialogs and message boxes, and End that unwinds, for driving
+// the settings and schedule windows' handlers offscreen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/settings_store.h"
+#include "engine/startup.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/toolkit/dialogs.h"
+#include "platform/toolkit/toolkit.h"
+#include "tests/startup/data_folder.h"
+#include "tests/winmgr/qt_app.h"
+
+namespace mv::windows::testing {
+
+struct Ended {};
+
+class WindowsTest : public mv::testing::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    b.opt.Data_Dir = std::string(kDataDir);
+    files::MakeFolder(b.opt.Data_Dir);
+    oldEnd_ = tk::SetEndHandler([this] {
+      ++ended;
+      throw Ended{};
+    });
+    oldMsg_ = tk::SetMsgBoxHandler([this](const tk::MsgBoxCall& c) {
+      messages.push_back(c.text);
+      return tk::vbOK;
+    });
+    oldOpen_ = tk::SetOpenFileHandler([this](const tk::OpenFileCall& c) {
+      openCalls.push_back(c);
+      auto next = openAnswers.empty() ? std::nullopt : openAnswers.front();
+      if (!openAnswers.empty()) openAnswers.erase(openAnswers.begin());
+      return next;
+    });
+    oldColor_ = tk::SetChooseColorHandler([this](const tk::ChooseColorCall& c) {
+      colorCalls.push_back(c);
+      return colorAnswer;
+    });
+    oldFolder_ = tk::SetBrowseFolderHandler([this](const tk::BrowseFolderCall& c) {
+      folderTitles.push_back(c.title);
+      return folderAnswer;
+    });
+  }
+  void TearDown() override {
+    tk::SetEndHandler(std::move(oldEnd_));
+    tk::SetMsgBoxHandler(std::move(oldMsg_));
+    tk::SetOpenFileHandler(std::move(oldOpen_));
+    tk::SetChooseColorHandler(std::move(oldColor_));
+    tk::SetBrowseFolderHandler(std::move(oldFolder_));
+    DataFolderTest::TearDown();
+  }
+
+  // Reads the settings as the start-up does.
+  void ReadStored() { ReadSettings(b.opt); }
+  // A list file of CP932 paths, one 255-byte record each.
+  void PutList(int g, const std::vector<std::string>& paths) {
+    std::string bytes;
+    for (const std::string& p : paths) bytes += ListRecord{p}.Encode();
+    Put(Data("Marovinta_" + std::to_string(g) + ".rdm"), bytes);
+  }
+  std::string ListBytes(int g) { return Slurp(Data("Marovinta_" + std::to_string(g) + ".rdm")); }
+  bool ListExists(int g) { return std::filesystem::exists(Data("Marovinta_" + std::to_string(g) + ".rdm")); }
+
+  Program b;
+  int ended = 0;
+  std::vector<std::string> messages;
+  std::vector<tk::OpenFileCall> openCalls;
+  std::vector<std::optional<std::filesystem::path>> openAnswers;
+  std::vector<tk::ChooseColorCall> colorCalls;
+  std::optional<gdi::COLORREF> colorAnswer;
+  std::vector<std::string> folderTitles;
+  std::optional<std::filesystem::path> folderAnswer;
+
+ private:
+  tk::EndHandler oldEnd_;
+  tk::MsgBoxHandler oldMsg_;
+  tk::OpenFileHandler oldOpen_;
+  tk::ChooseColorHandler oldColor_;
+  tk::BrowseFolderHandler oldFolder_;
+};
+
+}  // namespace mv::windows::testing

@@ -1,0 +1,116 @@
+#include "windows/look.h"
+
+#include <QByteArray>
+
+#include "platform/system/numbers.h"
+#include "platform/winmgr/winmgr.h"
+#include "window_pictures.inc"
+
+namespace mv::windows {
+
+namespace {
+
+tk::Picture Decode(const unsigned char* bytes, size_t size) {
+  tk::Picture img;
+  img.loadFromData(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size)), "PNG");
+  return img;
+}
+
+}  // namespace
+
+const WindowPictures& WindowPictures::Get() {
+  static const WindowPictures pictures = [] {
+    WindowPictures p;
+    p.marble = Decode(kPicture_marble, sizeof kPicture_marble);
+    p.titleSettings = Decode(kPicture_title_settings, sizeof kPicture_title_settings);
+    p.titleSchedule = Decode(kPicture_title_schedule, sizeof kPicture_title_schedule);
+    p.header = Decode(kPicture_header, sizeof kPicture_header);
+    p.buttonReleased = Decode(kPicture_button_released, sizeof kPicture_button_released);
+    p.buttonPressed = Decode(kPicture_button_pressed, sizeof kPicture_button_pressed);
+    p.markOff = Decode(kPicture_mark_off, sizeof kPicture_mark_off);
+    p.markOn = Decode(kPicture_mark_on, sizeof kPicture_mark_on);
+    p.exitReleased = Decode(kPicture_exit_released, sizeof kPicture_exit_released);
+    p.exitPressed = Decode(kPicture_exit_pressed, sizeof kPicture_exit_pressed);
+    p.icon = Decode(kPicture_icon, sizeof kPicture_icon);
+    p.cursor = Decode(kPicture_cursor, sizeof kPicture_cursor);
+    return p;
+  }();
+  return pictures;
+}
+
+gdi::HBITMAP BitmapOf(const tk::Picture& picture) {
+  if (picture.isNull()) return 0;
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  const gdi::HBITMAP bmp = gdi::CreateBitmap32(rgb.width(), rgb.height());
+  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  if (!s) return bmp;
+  for (int y = 0; y < s.height; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
+    std::copy(src, src + s.width, s.row(y));
+  }
+  return bmp;
+}
+
+void TileTexture(tk::Panel& panel, tk::PictureBox& tile) {
+  const int w = tile.ScaleWidth(), h = tile.ScaleHeight();
+  if (w <= 0 || h <= 0) return;
+  const int boxW = panel.Width(), boxH = panel.Height();
+  int x = 0, y = 0;
+  for (;;) {
+    gdi::BitBlt(panel.Box().hDC(), x, y, w, h, tile.hDC(), 0, 0, gdi::SRCCOPY);
+    if (y > boxH) {
+      if (x > boxW) break;
+      x += w;
+      y = 0;
+    } else {
+      y += h;
+    }
+  }
+  panel.Update();
+}
+
+void StyleCaption(tk::TextLabel& label, std::string_view caption, gdi::COLORREF color) {
+  label.SetFont(kFace, kFontPx);
+  label.SetTransparent(true);
+  label.SetForeColor(color);
+  label.SetCaption(caption);
+}
+
+void PlaceFaceAndCaption(tk::Image& face, tk::TextLabel& caption, int x, int y, int w, int h) {
+  face.SetStretch(true);
+  face.Move(x, y, w, h);
+  caption.SetAlignment(tk::TextLabel::Align::Center);
+  caption.Move(x, y + 4, w, h - 4);
+}
+
+void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y) {
+  mark.SetStretch(true);
+  mark.Move(x, y, 13, 13);
+  caption.SetAutoSize(true);
+  caption.Move(x + 16, y);
+}
+
+void TitleDrag::MouseDown(tk::Form& form, int button) {
+  if (button != tk::vbLeftButton) return;
+  Drag_Flg = 1;
+  winmgr::POINT p;
+  winmgr::GetCursorPos(&p);
+  Drag_Dx = p.x - form.Left();
+  Drag_Dy = p.y - form.Top();
+}
+
+void TitleDrag::MouseMove(tk::Form& form) {
+  if (Drag_Flg != 1) return;
+  winmgr::POINT p;
+  if (winmgr::GetCursorPos(&p) == 0) return;
+  form.Move(p.x - Drag_Dx, p.y - Drag_Dy, form.Width(), form.Height());
+}
+
+void CentreOnScreen(tk::Form& form, int width, int height) {
+  const int left = static_cast<int>(IntDiv(tk::ScreenWidthPx() - width, 2));
+  const int top = static_cast<int>(IntDiv(tk::ScreenHeightPx() - height, 2));
+  form.Move(left, top, width, height);
+}
+
+}  // namespace mv::windows

@@ -1,0 +1,88 @@
+// The drawn look the settings and schedule windows share: their pictures, fonts, the marble
+// tiling of panels, the picture-and-label pairs (section headers, picture buttons, option marks)
+// and the title-bar drag.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi/gdi.h"
+#include "platform/toolkit/form_controls.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace mv::windows {
+
+// Captions and lists: the proportional gothic at 13 pixels; the schedule's rows the fixed-pitch one.
+inline constexpr std::string_view kFace = "ＭＳ Ｐゴシック";
+inline constexpr std::string_view kFixedFace = "ＭＳ ゴシック";
+inline constexpr int kFontPx = 13;
+
+inline constexpr gdi::COLORREF kGrey = 0x00808080;
+inline constexpr gdi::COLORREF kWhite = 0x00FFFFFF;
+inline constexpr gdi::COLORREF kBlack = 0x00000000;      // palette index 0
+inline constexpr gdi::COLORREF kBrightRed = 0x000000FF;  // palette index 12
+
+// The pictures drawn for the windows (windows/assets), decoded once.
+struct WindowPictures {
+  tk::Picture marble;                         // 579 x 21 tile
+  tk::Picture titleSettings;                  // 500 x 22
+  tk::Picture titleSchedule;                  // 419 x 22
+  tk::Picture header;                         // 95 x 22
+  tk::Picture buttonReleased, buttonPressed;  // 95 x 22
+  tk::Picture markOff, markOn;                // 21 x 20
+  tk::Picture exitReleased;                   // 15 x 15
+  tk::Picture exitPressed;                    // 16 x 15
+  tk::Picture icon;                           // 32 x 32
+  tk::Picture cursor;                         // 32 x 32, hot spot (12, 1)
+  static const WindowPictures& Get();
+};
+
+// A bitmap of the picture (0 for an empty one); the caller owns it.
+gdi::HBITMAP BitmapOf(const tk::Picture& picture);
+
+// Covers a panel's persistent image with the tile, column by column from the top, each column and
+// the row of columns running one tile past the panel's outer size.
+void TileTexture(tk::Panel& panel, tk::PictureBox& tile);
+
+// A transparent label in the windows' font.
+void StyleCaption(tk::TextLabel& label, std::string_view caption, gdi::COLORREF color = kBlack);
+
+// Moves the pair "picture, then caption" so that the caption lies over the picture, 4 pixels
+// lower, centred and as wide as the picture.
+void PlaceFaceAndCaption(tk::Image& face, tk::TextLabel& caption, int x, int y, int w, int h);
+// An option mark 13 x 13 at (x, y) and its caption 16 pixels to its right.
+void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y);
+
+// Sparse control arrays (indexes with gaps, as the command buttons have).
+template <class C, int N>
+class ControlSet {
+ public:
+  C& Make(int i, tk::Container parent) {
+    items_.at(static_cast<size_t>(i)) = std::make_unique<C>(parent);
+    items_[static_cast<size_t>(i)]->SetIndex(i);
+    return *items_[static_cast<size_t>(i)];
+  }
+  bool has(int i) const { return i >= 0 && i < N && items_[static_cast<size_t>(i)] != nullptr; }
+  C& operator()(int i) { return *items_.at(static_cast<size_t>(i)); }
+
+ private:
+  std::array<std::unique_ptr<C>, N> items_;
+};
+
+// Dragging a borderless window by its title bar: a left press starts, each move puts the window
+// where the cursor has gone, any release ends. The window follows the cursor pixel for pixel.
+struct TitleDrag {
+  int16_t Drag_Flg = 0;
+  int Drag_Dx = 0, Drag_Dy = 0;  // the cursor's offset from the window's left and top, in pixels
+  void MouseDown(tk::Form& form, int button);
+  void MouseMove(tk::Form& form);
+  void MouseUp() { Drag_Flg = 0; }
+};
+
+// Centres a window of the given size on the screen.
+void CentreOnScreen(tk::Form& form, int width, int height);
+
+}  // namespace mv::windows

@@ -1,0 +1,128 @@
+// The settings window Marovinta_P: the ten picture groups with their picture lists, display and
+// music options, the lock option, the schedule command and saving.
+//
+// The window edits the program's settings in place (Cur_Group, Lock_Mode, the current options
+// and the per-group arrays). The event handlers are public so the tests can drive them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/startup.h"
+#include "platform/toolkit/form_controls.h"
+#include "platform/toolkit/toolkit.h"
+#include "windows/look.h"
+
+namespace mv::windows {
+
+class Marovinta_P : public tk::Form {
+ public:
+  explicit Marovinta_P(Program& b);
+  ~Marovinta_P() override;
+
+  // --- Procedures ---
+  void SelectGroup(int16_t g);
+  void MarkGroups();
+  void ShowSettings();
+  void StoreControls();
+  void SetPreview(int16_t v);
+  void SetSizeKind(int16_t v);
+  void SetFit(int16_t v);
+  void SetTransOrder(int16_t v);
+  void SetImageOrder(int16_t v);
+  void SetBgmKind(int16_t v);
+  void SetLock(int16_t v);
+  void SetMouseIcons();
+  void TileTexture(tk::Panel& panel);
+
+  void ChooseBgmFile();
+  void AddOneFile();
+  void ChooseBackColor();
+  void AddFolder();
+  void CollectFiles(const std::string& pattern);
+  // Writes everything and ends the program; when a file cannot be written it says so and the
+  // window stays open.
+  void SaveAndExit();
+
+  // --- Events ---
+  void lbl_Cmd_MouseDown(int index);
+  void lbl_Cmd_MouseUp(int index);
+  void List_1_Click();
+  void Image1_MouseDown(int button);
+  void Image1_MouseMove();
+  void Image1_MouseUp();
+  void ImgExit_MouseDown();
+  void ImgExit_MouseUp();
+
+  // --- State ---
+  Program& b;
+  int16_t Open_X = 0, Open_Y = 0;
+  TitleDrag drag;
+  std::vector<std::string> Add_List;
+  int16_t Add_Cnt = 0;
+  // Paths the folder scan refused (too long for a list record).
+  int Add_Refused = 0;
+  // A command (or the folder scan, which lets pending events run) is under way: other commands,
+  // group switches and the exit button wait for it.
+  bool Busy_Flg = false;
+  // The music file's path as stored (CP932); lbl_Fname shows it.
+  std::string Fname_Path;
+
+  // The pictures the schedule window borrows.
+  const WindowPictures& pics;
+  tk::Picture Img_TT, Img_On, Img_Off, Img_On_button, Img_Off_button;
+  std::array<tk::Picture, 2> imgImages;
+  QCursor MouseIcon;
+
+  // --- Controls (in the order they stack: panels first) ---
+  tk::PictureBox Pic_Mbl;  // the marble tile, hidden
+  tk::PictureBox Pic_F;    // the picture at its own size for the thumbnail, hidden
+  tk::Image Image1;
+  tk::Image ImgExit;
+  tk::TextLabel lbl_Title;  // lbl(10)
+  tk::Panel Pic_B;
+  tk::Indexed<tk::Panel> Pic_C;
+  tk::Indexed<tk::Image> Img_H;
+  tk::Indexed<tk::TextLabel> lbl_H;
+  tk::Indexed<tk::TextLabel> lbl_Text;  // the plain captions: "秒", "遅", "速" ...
+  ControlSet<tk::Image, 11> Img_Cmd;
+  ControlSet<tk::TextLabel, 11> lbl_Cmd;
+  tk::Indexed<tk::Image> Img_Group, Img_Pre, Img_Pic_Size, Img_Fit_G, Img_Kind, Img_Kind_Disp, Img_BGM,
+      Img_Lock;
+  tk::Indexed<tk::TextLabel> lbl_Group, lbl_Pre, lbl_Size_Kbn, lbl_Fit_G, lbl_Kind, lbl_Kind_Disp, lbl_BGM,
+      lbl_Lock;
+  std::unique_ptr<tk::TextLabel> lbl_Kensu, F_Size, lbl_Time, lbl_C, lbl_Kaiten, lbl_Fname, lbl_Trans;
+  std::unique_ptr<tk::ListBox> List_1;
+  std::unique_ptr<tk::Panel> Pic_K;
+  std::unique_ptr<tk::ScrollBar> Intval, Kaiten, HS_Trans;
+  std::unique_ptr<tk::ComboBox> BGM_Repeat;
+
+ protected:
+  void OnLoad() override;
+  void OnUnload(int& cancel) override;
+
+ private:
+  void Build();
+  void BuildOptions();
+  void SetCountCaption();  // "N 件", "" for none (load and group switch)
+  void SetCountText();     // "N 件", also "0 件" (the list commands)
+  void HideRemoveButton();
+  void EmptyThumbnail();
+  void SetMusicPath(std::string cp932);
+  // Writes the list file of group g from List_1; false when it could not be written.
+  bool WriteListFile(int16_t g);
+  // The Windows path of a chosen file, refused with a message when a list record or the INI
+  // file could not hold it.
+  std::optional<std::string> AcceptPath(const std::filesystem::path& host);
+  void SetTwo(tk::Indexed<tk::Image>& images, int16_t v);
+  void SetMany(tk::Indexed<tk::Image>& images, int16_t v);
+  std::string ListPath(int16_t g) const;
+};
+
+// Shows the settings window modally (mode "C" of the start-up); returns when it has closed.
+void ShowSettingsWindow(Program& b);
+
+}  // namespace mv::windows
