@@ -1,9 +1,12 @@
 // The screen saver's entry: builds the application and hands the command line over.
 #include <QApplication>
+#include <memory>
 #include <string>
 
+#include "engine/display_window.h"
 #include "engine/startup.h"
 #include "platform/toolkit/toolkit.h"
+#include "windows/settings_window.h"
 
 int main(int argc, char** argv) {
   // The arguments joined by one space, taken before Qt removes the options it knows.
@@ -14,9 +17,13 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   mv::Program program;
+  std::unique_ptr<mv::Marovinta_S> show;
   mv::MainHooks hooks;
-  // hooks.ShowDisplayWindow: the display window Marovinta_S, shown modeless.
-  // hooks.ShowSettingsWindow: the settings window Marovinta_P, shown modally.
+  hooks.ShowDisplayWindow = [&show](mv::Program& b) {
+    show = std::make_unique<mv::Marovinta_S>(b);
+    show->Show();
+  };
+  hooks.ShowSettingsWindow = mv::windows::ShowSettingsWindow;
   mv::Main(program, command, hooks);
   mv::tk::RunUntilNoForms();
   return 0;

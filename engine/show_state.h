@@ -26,6 +26,11 @@ class DisplayHost {
   virtual void DoEvents() = 0;
   // Waits without letting events run.
   virtual void Sleep(int ms) = 0;
+  // Device contexts of the display window's hidden picture boxes, which the mirrored back face
+  // draws through during a transition: Pic_DD (the W x H composition surface, background colour
+  // Back_Color) and Pic_Dumy (the parent DC of the picture buffers). 0 where a host has none.
+  virtual gdi::HDC Pic_DD_hDC() { return 0; }
+  virtual gdi::HDC Pic_Dumy_hDC() { return 0; }
 };
 
 // Transition counters and work values of Marovinta_B.

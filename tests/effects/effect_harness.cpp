@@ -144,12 +144,16 @@ EffectHarness::EffectHarness(int width, int height, gdi::COLORREF background)
   display_dc_.reset(gdi::CreateCompatibleDC(0));
   gdi::SelectObject(display_dc_.get(), display_bmp_.get());
   parent_dc_.reset(gdi::CreateCompatibleDC(0));
+  pic_dd_bmp_.reset(gdi::CreateBitmap32(width, height, background));
+  pic_dd_dc_.reset(gdi::CreateCompatibleDC(0));
+  gdi::SelectObject(pic_dd_dc_.get(), pic_dd_bmp_.get());
   PrepareBuffers(1);
 }
 
 EffectHarness::~EffectHarness() {
   // Display's bitmap goes with its owner; the DC must not still hold it then.
   gdi::SelectObject(display_dc_.get(), gdi::StockBitmap());
+  gdi::SelectObject(pic_dd_dc_.get(), gdi::StockBitmap());
 }
 
 void EffectHarness::PrepareBuffers(uint8_t new_buffer) {

@@ -123,6 +123,9 @@ class EffectHarness : public DisplayHost {
   void RefreshDisplay() override;
   void DoEvents() override;
   void Sleep(int ms) override;
+  // Pic_DD: a W x H surface of the background colour; Pic_Dumy: the buffers' parent DC.
+  gdi::HDC Pic_DD_hDC() override { return pic_dd_dc_.get(); }
+  gdi::HDC Pic_Dumy_hDC() override { return parent_dc_.get(); }
 
   Settings opt;
   PictureBuffers pics;
@@ -144,7 +147,9 @@ class EffectHarness : public DisplayHost {
   QImage new_;
   gdi::UniqueBitmap display_bmp_;
   gdi::UniqueDC display_dc_;
-  gdi::UniqueDC parent_dc_;  // stands in for the picture box that lends the buffers their parent DC
+  gdi::UniqueDC parent_dc_;       // stands in for the picture box that lends the buffers their parent DC
+  gdi::UniqueBitmap pic_dd_bmp_;  // stands in for the composition surface Pic_DD
+  gdi::UniqueDC pic_dd_dc_;
   std::array<gdi::HDC, 2> loaded_dc_{};       // the buffers' DCs after the last load
   std::array<gdi::HBITMAP, 2> loaded_bmp_{};  // and their bitmaps
   int loaded_new_ = -1;                       // where NEW was loaded, -1 before the first load

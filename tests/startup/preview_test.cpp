@@ -9,6 +9,7 @@
 #include "engine/settings_store.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pictures/pictures.h"
+#include "platform/winmgr/winmgr.h"
 #include "tests/startup/data_folder.h"
 #include "tests/startup/x_host.h"
 #include "tests/winmgr/qt_app.h"
@@ -127,7 +128,17 @@ TEST_F(ProgramRun, EndsAtOnceWhereNothingIsToBeShown) {
   EXPECT_EQ(RunProgram({"/a", "1234"}), 0);
   EXPECT_FALSE(std::filesystem::exists(Data("Marovinta_Pwd.dat")));
   EXPECT_EQ(RunProgram({"/p", "1234"}), 0);
-  EXPECT_EQ(RunProgram({"/c"}), 0);
+}
+
+TEST_F(ProgramRun, SettingsModeKeepsTheSettingsWindowOpen) {
+  testing::Child child({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/c"},
+                       {"QT_QPA_PLATFORM=offscreen", "MAROVINTA_C_DRIVE=" + c_.string()});
+  bool seen = false;
+  for (int i = 0; i < 200 && !seen; ++i) {
+    seen = winmgr::FindWindowA(nullptr, "Marovintaの設定") != 0;
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(seen) << "the settings window of the child never appeared";
 }
 
 }  // namespace

@@ -1,0 +1,326 @@
+#include "engine/display_window.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <chrono>
+#include <thread>
+
+#include "engine/compose.h"
+#include "engine/password.h"
+#include "engine/preview.h"
+#include "engine/transition_table.h"
+#include "engine/window_routines.h"
+#include "platform/files/paths.h"
+#include "platform/pictures/pictures.h"
+#include "platform/system/numbers.h"
+#include "platform/winmgr/winmgr.h"
+
+namespace mv {
+namespace {
+
+// The caption's font: 9.75 points at 96 pixels per inch.
+constexpr std::string_view kCaptionFont = "ＭＳ Ｐゴシック";
+constexpr int kCaptionFontPx = 13;
+// The caption's distance from the window's left and top edges.
+constexpr int kCaptionInsetTwips = 60;
+
+// Clears Busy_Flg however a picture change ends.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyScope() { flag_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+gdi::COLORREF Inverse(gdi::COLORREF c) {
+  const int r = c & 0xFF, g = (c >> 8) & 0xFF, bl = (c >> 16) & 0xFF;
+  return gdi::RGB(255 - r, 255 - g, 255 - bl);
+}
+
+}  // namespace
+
+std::string SequenceCaption(int16_t trans_no, std::string_view path, bool cd_polled, bool at_start,
+                            const Bgm& bgm) {
+  std::string s = std::to_string(trans_no) + "/140";
+  if (!cd_polled) return s + " " + files::ToUtf8(path);
+  s += " CD ";
+  if (at_start) return s;
+  return s + files::ToUtf8(bgm.Cd_Pos) + " Track " + files::ToUtf8(bgm.Cd_Track) + "/" +
+         files::ToUtf8(bgm.Cd_Tracks);
+}
+
+Marovinta_S::Marovinta_S(Program& program)
+    : tk::Form(std::string(kShowCaption)), b(program), bgm(program.opt), show{b.opt, pics, tv,
+                                                                              geo,   fx,   *this} {
+  SetBorderless(true);
+  SetShowInTaskbar(false);
+  SetKeyPreview(true);
+  SetGrabKeyboard(true);
+  QPixmap icon;
+  const std::string_view jpeg = PreviewPictureBytes(0);
+  if (icon.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<uint>(jpeg.size())))
+    widget()->setWindowIcon(QIcon(icon));
+
+  Pic_Dumy.SetVisible(false);
+  Pic_DD.SetVisible(false);
+  Pic_D.SetVisible(false);
+  Pic_D.SetAutoSize(true);
+
+  lbl_Seq.SetTransparent(true);
+  lbl_Seq.SetAutoSize(true);
+  lbl_Seq.SetFont(kCaptionFont, kCaptionFontPx);
+  lbl_Seq.Move(kCaptionInsetTwips / tk::TwipsPerPixelX, kCaptionInsetTwips / tk::TwipsPerPixelY);
+  lbl_Seq.SetCaption("99/99");
+
+  Timer1.OnTimer = [this] { bgm.Timer1Tick(); };
+  Timer2.OnTimer = [this] { bgm.Timer2Tick(*this); };
+  Timer3.OnTimer = [this] { Timer3_Timer(); };
+  Display.OnMouseDown = [this](int button, int shift, float x, float y) {
+    Display_MouseDown(button, shift, x, y);
+  };
+  Display.OnMouseMove = [this](int button, int shift, float x, float y) {
+    Display_MouseMove(button, shift, x, y);
+  };
+}
+
+Marovinta_S::~Marovinta_S() {
+  // No timer may tick into a window that is going.
+  Timer1.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  Timer3.SetEnabled(false);
+}
+
+// --- The display start ----------------------------------------------------------------------
+
+void Marovinta_S::OnLoad() {
+  const Settings& opt = b.opt;
+  if (StartedWithS()) winmgr::ShowCursor(0);
+  Move(0, 0, tk::ScreenWidthPx(), tk::ScreenHeightPx());
+
+  SetBackColor(opt.Back_Color);
+  lbl_Seq.SetBackColor(opt.Back_Color);
+  Display.SetBackColor(opt.Back_Color);
+  Pic_D.SetBackColor(opt.Back_Color);
+  Pic_DD.SetBackColor(opt.Back_Color);
+  lbl_Seq.SetForeColor(Inverse(opt.Back_Color));
+  lbl_Seq.SetCaption("");
+
+  geo.dtate = opt.Size_H;
+  geo.dyoko = opt.Size_W;
+  geo.Half_W = W() / 2.0;
+  geo.Half_H = H() / 2.0;
+  Display.SetHeight(H());
+  Display.SetWidth(W());
+  Pic_DD.SetHeight(H());
+  Pic_DD.SetWidth(W());
+
+  orders.Img.Refill = true;
+  orders.Trans.Refill = true;
+  Img_No = 1;
+  if (opt.Img_Order == 1) PickRandomImage(orders, b.start.Img_Cnt, Img_No);
+  ComposePicture(Img_No);  // Pic_DD is still clear from its colour and size
+  pics.Buf_Toggle = 0;
+  HandOver();
+
+  NextPicture();
+  ComposePicture(Img_No);
+  pics.Buf_Toggle = 1;
+  HandOver();
+
+  Display.Move(CLng((tk::ScreenWidthPx() - W()) / 2.0), CLng((tk::ScreenHeightPx() - H()) / 2.0), W(), H());
+  tv.Frm_Cnt = 0;
+  Timer3.SetInterval(opt.Interval_Sec == 0 ? 1 : opt.Interval_Sec * 1000);
+  fx.Trans_Done = false;
+  lbl_Seq.SetAutoSize(true);
+
+  if (opt.Bgm_Kind == 1) {
+    bgm.OpenCd();
+    Timer2.SetEnabled(true);
+  } else if (opt.Bgm_Kind == 2) {
+    switch (MusicFileKind(opt.Bgm_File)) {
+      case MusicFile::Wav:
+        bgm.PlayWave();
+        break;
+      case MusicFile::Mp3:
+        bgm.PlayMp3();
+        Timer1.SetEnabled(true);
+        break;
+      case MusicFile::Other:
+        break;
+    }
+  }
+
+  NextTransition();
+  SetCaption(true);
+
+  Show();
+  if (IsWindowsNT()) SetTranslucency(hWnd(), static_cast<uint8_t>(ClampTo<int16_t>(opt.Alpha, 0, 255)));
+  winmgr::SetWindowPos(hWnd(), winmgr::HWND_TOPMOST, 0, 0, 0, 0,
+                       winmgr::SWP_NOMOVE | winmgr::SWP_NOSIZE | winmgr::SWP_NOACTIVATE);
+  RunTransition(show);
+  Timer3.SetEnabled(true);
+}
+
+// --- The picture change ---------------------------------------------------------------------
+
+void Marovinta_S::ComposePicture(int16_t i) {
+  const Settings& opt = b.opt;
+  const std::vector<std::string>& list = b.start.Img_List;
+  const std::string path = i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : "";
+  // A file that cannot be loaded leaves Pic_D empty, all background colour, at its last size.
+  Pic_D.SetPicture(gdi::UniqueBitmap());
+  Pic_D.SetPicture(gdi::UniqueBitmap(pictures::LoadPicture(path, opt.Back_Color)));
+  Org_W = static_cast<float>(Pic_D.Width());
+  Org_H = static_cast<float>(Pic_D.Height());
+  // Pic_DD is cleared to the background first; a picture with a side of 0 gives the background
+  // only (no division by zero).
+  ComposePictureFromDC(Pic_DD.hDC(), Pic_D.hDC(), W(), H(), opt.Fit_Mode != 0, opt.Back_Color);
+  Pic_DD.Refresh();
+}
+
+void Marovinta_S::HandOver() {
+  HandOverPicture(pics, HandOverTo::NewBuffer, Pic_Dumy.hDC(), Pic_DD.hDC(), HandOverPath());
+}
+
+void Marovinta_S::NextTransition() {
+  if (b.opt.Trans_Order == 0)
+    ++tv.Trans_No;
+  else
+    PickRandomTransition(orders, tv.Trans_No);
+}
+
+void Marovinta_S::NextPicture() {
+  if (b.opt.Img_Order == 1) {
+    PickRandomImage(orders, b.start.Img_Cnt, Img_No);
+  } else {
+    ++Img_No;
+    if (Img_No > b.start.Img_Cnt) Img_No = 1;
+  }
+}
+
+void Marovinta_S::SetCaption(bool at_start) {
+  const std::vector<std::string>& list = b.start.Img_List;
+  const std::string_view path = Img_No >= 0 && static_cast<size_t>(Img_No) < list.size()
+                                    ? std::string_view(list[static_cast<size_t>(Img_No)])
+                                    : std::string_view();
+  lbl_Seq.SetCaption(SequenceCaption(tv.Trans_No, path, Timer2.Enabled(), at_start, bgm));
+}
+
+void Marovinta_S::Timer3_Timer() {
+  if (Busy_Flg) return;
+  const BusyScope busy(Busy_Flg);
+  fx.Trans_Done = false;
+  NextTransition();
+  tv.Frm_Cnt = 0;
+  pics.Buf_Toggle ^= 1;
+  NextPicture();
+  SetCaption(false);
+  ComposePicture(Img_No);
+  HandOver();
+  RunTransition(show);
+}
+
+// --- Closing -------------------------------------------------------------------------------
+
+void Marovinta_S::OnQueryUnload(int& /*cancel*/, int /*unloadMode*/) {
+  fx.Stop_Flg = true;
+  DeleteHandOverFile();
+}
+
+void Marovinta_S::DoEvents() {
+  tk::DoEvents();
+  // Closed from outside between two frames: the program ends here, so the running transition
+  // never draws into the closed window.
+  if (!Loaded()) tk::End();
+}
+
+void Marovinta_S::Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// --- Input and the end of the show ----------------------------------------------------------
+
+void Marovinta_S::OnKeyDown(int16_t& keyCode, int16_t /*shift*/) {
+  if (b.opt.Bgm_Kind == 1 && keyCode == tk::vk::Left) {
+    bgm.PlayPrevTrack();
+  } else if (b.opt.Bgm_Kind == 1 && keyCode == tk::vk::Right) {
+    bgm.PlayNextTrack();
+  } else {
+    EndShow();
+  }
+}
+
+void Marovinta_S::OnMouseDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
+  if (b.opt.Lock_Mode == 0) EndShow();
+}
+
+void Marovinta_S::Display_MouseDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
+  if (b.opt.Lock_Mode == 0) EndShow();
+}
+
+void Marovinta_S::OnMouseMove(int /*button*/, int /*shift*/, float x, float y) {
+  MouseMoveRule(Form_Mouse, x, y);
+}
+
+void Marovinta_S::Display_MouseMove(int /*button*/, int /*shift*/, float x, float y) {
+  MouseMoveRule(Display_Mouse, x, y);
+}
+
+void Marovinta_S::MouseMoveRule(MouseFirstPoint& p, float x, float y) {
+  if (b.opt.Lock_Mode == 1 || b.start.Command.empty()) return;
+  if (!p.Mouse_Set) {
+    p.Mouse_X0 = x;
+    p.Mouse_Y0 = y;
+    p.Mouse_Set = true;
+    return;
+  }
+  // Only a move in both directions ends the show.
+  if (x != p.Mouse_X0 && y != p.Mouse_Y0) {
+    p.Mouse_Set = false;
+    EndShow();
+  }
+}
+
+void Marovinta_S::EndShow() {
+  const Settings& opt = b.opt;
+  if (StartedWithS() && !IsWindowsNT()) {
+    winmgr::ShowCursor(1);
+    // The password dialog needs the keyboard the show holds.
+    SetGrabKeyboard(false);
+    const bool accepted = VerifyScreenSavePassword(opt.Data_Dir, hWnd());
+    SetGrabKeyboard(true);
+    if (!accepted) {
+      winmgr::ShowCursor(0);
+      return;
+    }
+  }
+  if (Timer2.Enabled()) {
+    Timer2.SetEnabled(false);
+    bgm.StopCd();
+  }
+  if (opt.Bgm_Kind == 2) {
+    switch (MusicFileKind(opt.Bgm_File)) {
+      case MusicFile::Wav:
+        bgm.StopWave();
+        break;
+      case MusicFile::Mp3:
+        bgm.StopMp3();
+        break;
+      case MusicFile::Other:
+        break;
+    }
+  }
+  if (StartedWithS()) {
+    SetSaverStopped(true);
+    winmgr::ShowCursor(1);
+  }
+  winmgr::SystemParametersInfoA(winmgr::SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0);
+  Unload();
+  tk::End();
+}
+
+}  // namespace mv

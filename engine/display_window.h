@@ -1,0 +1,99 @@
+// The display window Marovinta_S: the show itself. Its Load covers the screen, composes the
+// first two pictures into the picture buffers, starts the music and runs the first transition;
+// each tick of Timer3 is one picture change; keys and the mouse end the show through EndShow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/music.h"
+#include "engine/picture_buffer.h"
+#include "engine/random_orders.h"
+#include "engine/show_state.h"
+#include "engine/startup.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace mv {
+
+// The first point of one mouse-move handler, in the reporting object's own pixels.
+struct MouseFirstPoint {
+  float Mouse_X0 = 0, Mouse_Y0 = 0;
+  bool Mouse_Set = false;
+};
+
+class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
+ public:
+  // The show of the program whose settings and picture list `b` holds.
+  explicit Marovinta_S(Program& b);
+  ~Marovinta_S() override;
+
+  // The controls, in the form's order.
+  tk::Timer Timer2{*this, 200};           // CD poll
+  tk::Timer Timer1{*this, 1000};          // MP3 keep-alive
+  tk::PictureBox Pic_Dumy{*this, false};  // parent DC of the picture buffers
+  tk::PictureBox Pic_DD{*this};           // composition surface, W x H
+  tk::PictureBox Pic_D{*this};            // the loaded picture at its own size
+  tk::Timer Timer3{*this, 1};             // image timer: one picture change per tick
+  tk::PictureBox Display{*this};          // the display area every transition draws on
+  tk::Label lbl_Seq{*this};               // transition number and picture
+
+  // The events. Handlers are public so the show can be driven without real input.
+  void OnLoad() override;
+  void OnQueryUnload(int& cancel, int unloadMode) override;
+  void OnKeyDown(int16_t& keyCode, int16_t shift) override;
+  void OnMouseDown(int button, int shift, float x, float y) override;
+  void OnMouseMove(int button, int shift, float x, float y) override;
+  void Display_MouseDown(int button, int shift, float x, float y);
+  void Display_MouseMove(int button, int shift, float x, float y);
+  void Timer3_Timer();
+
+  // Ends the program, or returns when the password of the 95/98/Me family is refused.
+  void EndShow();
+
+  // DisplayHost: Display, the event loop and the hidden boxes, lent to the running transition.
+  gdi::HDC DisplayDC() override { return Display.hDC(); }
+  void RefreshDisplay() override { Display.Refresh(); }
+  void DoEvents() override;
+  void Sleep(int ms) override;
+  gdi::HDC Pic_DD_hDC() override { return Pic_DD.hDC(); }
+  gdi::HDC Pic_Dumy_hDC() override { return Pic_Dumy.hDC(); }
+
+  // MusicTimers.
+  void SetTimer2Enabled(bool enabled) override { Timer2.SetEnabled(enabled); }
+
+  // Marovinta_B's module state this window runs on.
+  Program& b;
+  PictureBuffers pics;
+  TransitionVars tv;
+  Geometry geo;
+  // Form-level state.
+  EffectScratch fx;
+  Bgm bgm;
+  RandomOrders orders;
+  int16_t Img_No = 0;
+  float Org_W = 0, Org_H = 0;  // size of the picture last loaded into Pic_D
+  bool Busy_Flg = false;
+  MouseFirstPoint Form_Mouse, Display_Mouse;
+  mv::Show show;
+
+ private:
+  bool StartedWithS() const { return b.StartedWithS(); }
+  int16_t W() const { return geo.dyoko; }
+  int16_t H() const { return geo.dtate; }
+  // Composition steps 2 to 7: picture i fitted (or at its own size) into Pic_DD.
+  void ComposePicture(int16_t i);
+  // Steps 8 and 9: Pic_DD's image through the hand-over bitmap into the NEW buffer.
+  void HandOver();
+  void NextTransition();
+  void NextPicture();
+  // The caption of lbl_Seq; `at_start` for the display start, before any CD poll.
+  void SetCaption(bool at_start);
+  void MouseMoveRule(MouseFirstPoint& p, float x, float y);
+};
+
+// The caption of lbl_Seq (UTF-8) for the transition number and the picture's path (CP932), or,
+// while the CD is polled, the CD figures of the last poll (none yet at the display start).
+std::string SequenceCaption(int16_t trans_no, std::string_view path, bool cd_polled, bool at_start,
+                            const Bgm& bgm);
+
+}  // namespace mv

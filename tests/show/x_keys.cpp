@@ -1,0 +1,56 @@
+#include "tests/show/x_keys.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstring>
+
+namespace mv::testing {
+namespace {
+
+Window FindNamed(Display* d, Window parent, const std::string& name) {
+  Window root_return = 0, parent_return = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < n && !found; ++i) {
+    char* title = nullptr;
+    if (XFetchName(d, children[i], &title) && title) {
+      if (name == title) found = children[i];
+      XFree(title);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+bool SendSpaceKey(const std::string& display, const std::string& name) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  const Window root = DefaultRootWindow(d);
+  const Window w = FindNamed(d, root, name);
+  if (w) {
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent e;
+      std::memset(&e, 0, sizeof e);
+      e.xkey.type = type;
+      e.xkey.display = d;
+      e.xkey.window = w;
+      e.xkey.root = root;
+      e.xkey.time = CurrentTime;
+      e.xkey.x = e.xkey.y = 1;
+      e.xkey.same_screen = True;
+      e.xkey.keycode = XKeysymToKeycode(d, XK_space);
+      XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XFlush(d);
+  }
+  XCloseDisplay(d);
+  return w != 0;
+}
+
+}  // namespace mv::testing

@@ -1,0 +1,13 @@
+// Key presses sent to a window of an X display (kept apart from Qt and GoogleTest, whose names
+// the X11 headers' macros would clash with).
+#pragma once
+
+#include <string>
+
+namespace mv::testing {
+
+// Sends a press and a release of the space bar to the top-level window named `name`; false when
+// the display cannot be opened or no such window is mapped.
+bool SendSpaceKey(const std::string& display, const std::string& name);
+
+}  // namespace mv::testing
