@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "engine/window_routines.h"
 #include "platform/system/numbers.h"
 #include "platform/winmgr/winmgr.h"
 #include "window_pictures.inc"
@@ -111,6 +112,17 @@ void CentreOnScreen(tk::Form& form, int width, int height) {
   const int left = static_cast<int>(IntDiv(tk::ScreenWidthPx() - width, 2));
   const int top = static_cast<int>(IntDiv(tk::ScreenHeightPx() - height, 2));
   form.Move(left, top, width, height);
+}
+
+void AnimateOpenFromCursor(tk::Form& form, int16_t& x, int16_t& y) {
+  winmgr::POINT p;
+  if (winmgr::GetCursorPos(&p) != 0) {
+    x = static_cast<int16_t>(p.x);
+    y = static_cast<int16_t>(p.y);
+  } else {
+    x = y = 0;
+  }
+  AnimateOpen(form.hWnd(), x, y);
 }
 
 }  // namespace mv::windows

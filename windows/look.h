@@ -85,4 +85,8 @@ struct TitleDrag {
 // Centres a window of the given size on the screen.
 void CentreOnScreen(tk::Form& form, int width, int height);
 
+// The opening animation of a window, from the mouse pointer (or the screen's corner when the
+// pointer cannot be read); the point is kept in x, y for the closing animation.
+void AnimateOpenFromCursor(tk::Form& form, int16_t& x, int16_t& y);
+
 }  // namespace mv::windows

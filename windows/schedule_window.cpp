@@ -196,14 +196,7 @@ void Marovinta_T::OnLoad() {
   SetMode(b.start.Sched_Mode);
   ComputeSelectable();
   SetMouseIcons();
-  winmgr::POINT p;
-  if (winmgr::GetCursorPos(&p) != 0) {
-    Open_X = static_cast<int16_t>(p.x);
-    Open_Y = static_cast<int16_t>(p.y);
-  } else {
-    Open_X = Open_Y = 0;
-  }
-  AnimateOpen(hWnd(), Open_X, Open_Y);
+  AnimateOpenFromCursor(*this, Open_X, Open_Y);
 }
 
 void Marovinta_T::OnUnload(int&) {

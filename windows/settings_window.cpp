@@ -331,15 +331,7 @@ void Marovinta_P::OnLoad() {
     if (Img_Cmd.has(k)) Img_Cmd(k).SetPicture(Img_Off_button);
   SetCountCaption();
   SetMouseIcons();
-  // 15, 16.
-  winmgr::POINT p;
-  if (winmgr::GetCursorPos(&p) != 0) {
-    Open_X = static_cast<int16_t>(p.x);
-    Open_Y = static_cast<int16_t>(p.y);
-  } else {
-    Open_X = Open_Y = 0;
-  }
-  AnimateOpen(hWnd(), Open_X, Open_Y);
+  AnimateOpenFromCursor(*this, Open_X, Open_Y);
 }
 
 void Marovinta_P::OnUnload(int&) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/toolkit/form_controls.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/widgets.h"
 
@@ -193,12 +194,6 @@ class LabelWidget : public QLabel {
 };
 
 // The Japanese faces the windows name, and the fonts that stand in for them here.
-QString FontFamily(std::string_view name) {
-  if (name == "ＭＳ Ｐゴシック" || name == "MS PGothic") return "IPAPGothic";
-  if (name == "ＭＳ ゴシック" || name == "MS Gothic") return "IPAGothic";
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 }  // namespace
 
 Label::Label(Form& form) : widget_(new LabelWidget(form.widget())) {
@@ -238,9 +233,7 @@ void Label::SetCaption(std::string_view utf8) {
 
 void Label::SetFont(std::string_view name, int pixelSize) {
   if (!widget_) return;
-  QFont f(FontFamily(name));
-  f.setPixelSize(std::max(pixelSize, 1));
-  widget_->setFont(f);
+  widget_->setFont(FontOf(name, pixelSize));
   if (autoSize_) widget_->adjustSize();
 }
 

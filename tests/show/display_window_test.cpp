@@ -551,7 +551,9 @@ TEST_F(ShowTest, InputRules) {
           if (is_click) want_end = lock == 0;
           if (!is_key && !is_click) want_end = lock == 0 && !empty_line;
           EXPECT_EQ(ended, want_end);
-          if (ended && moves > 0) EXPECT_EQ(moves, 4) << "ended by a move along one axis";
+          if (ended && moves > 0) {
+            EXPECT_EQ(moves, 4) << "ended by a move along one axis";
+          }
           EXPECT_EQ(track_changed, music == 1 && arrow);
           EXPECT_EQ(std::count(transcript.begin(), transcript.end(), "end"), want_end ? 1 : 0);
           if (want_end) {

@@ -298,7 +298,9 @@ TEST_F(SlideTest, WaveStandsStillAndItsFirstBumpsAlternate) {
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         const PixelOrigin p = Origin(Px(first, x, y));
-        if (p.source != Source::Background) ASSERT_EQ(x * 1000 + p.x, (W - 1) * 1000) << y;
+        if (p.source != Source::Background) {
+          ASSERT_EQ(x * 1000 + p.x, (W - 1) * 1000) << y;
+        }
       }
     std::vector<int> shift(W, -999);
     for (int f = slide; f < slide + crossing; ++f) {
