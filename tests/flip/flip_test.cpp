@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/effects/effect_harness.h"
+#include "tests/flip/recorded_frames.h"
 
 namespace mv {
 namespace {
@@ -15,50 +16,12 @@ using test::EffectRun;
 using test::RunOptions;
 using Op = gdi::DrawCall::Op;
 
-struct Box {
-  int x, y, w, h;
-  bool operator==(const Box&) const = default;
-};
-void PrintTo(const Box& b, std::ostream* os) {
-  *os << "(" << b.x << "," << b.y << "," << b.w << "," << b.h << ")";
-}
-
-// The drawing calls of each frame shown (split at every refresh of Display).
-std::vector<std::vector<gdi::DrawCall>> Frames(const EffectRun& r) {
-  std::vector<std::vector<gdi::DrawCall>> frames(1);
-  for (const gdi::DrawCall& c : r.calls) {
-    if (c.op == Op::Refresh) {
-      frames.emplace_back();
-    } else if (c.op != Op::Yield) {
-      frames.back().push_back(c);
-    }
-  }
-  frames.pop_back();  // nothing after the last refresh
-  return frames;
-}
-
-std::vector<gdi::DrawCall> Strips(const std::vector<gdi::DrawCall>& frame) {
-  std::vector<gdi::DrawCall> s;
-  for (const gdi::DrawCall& c : frame) {
-    if (c.op == Op::StretchBlt) s.push_back(c);
-  }
-  return s;
-}
-
-Box Dst(const gdi::DrawCall& c) {
-  return {c.x, c.y, c.w, c.h};
-}
-Box Src(const gdi::DrawCall& c) {
-  return {c.sx, c.sy, c.sw, c.sh};
-}
-
-EffectRun RunT(EffectHarness& h, int16_t transition, int16_t speed, bool keep_frames = false) {
-  RunOptions o;
-  o.transition = transition;
-  o.speed = speed;
-  o.keep_frames = keep_frames;
-  return h.Run(o);
-}
+using test::Box;
+using test::Dst;
+using test::Frames;
+using test::RunT;
+using test::Src;
+using test::Strips;
 
 // --- Frame counts and the end of every run -------------------------------------------------
 
