@@ -31,6 +31,12 @@ class DisplayHost {
   // Back_Color) and Pic_Dumy (the parent DC of the picture buffers). 0 where a host has none.
   virtual gdi::HDC Pic_DD_hDC() { return 0; }
   virtual gdi::HDC Pic_Dumy_hDC() { return 0; }
+  // Brings the picture selected into picture_dc into Mem_Pic(2) through the hand-over bitmap,
+  // its DC compatible with parent_dc. The transitions reach the buffers' loader only through
+  // here, since their library sits below the engine's.
+  virtual void HandOverToBuffer2(PictureBuffers& pics, gdi::HDC parent_dc, gdi::HDC picture_dc) {
+    HandOverPicture(pics, HandOverTo::MirrorBuffer, parent_dc, picture_dc, HandOverPath());
+  }
 };
 
 // Transition counters and work values of Marovinta_B.

@@ -3,8 +3,13 @@
 #include <type_traits>
 
 #include "transitions/core/effect.h"
+#include "transitions/cube/cube.h"
 #include "transitions/flip/flip.h"
+#include "transitions/grid/grid.h"
+#include "transitions/panel/panel.h"
+#include "transitions/show/flip_show.h"
 #include "transitions/slide/slide.h"
+#include "transitions/tile/tile.h"
 
 namespace mv {
 namespace {
@@ -203,22 +208,6 @@ constexpr std::array<std::string_view, kProcCount> kProcNames = {
     "TileSwing",
 };
 
-// Stand-in for a procedure not built yet: the transition jumps straight to NEW and ends as the
-// real procedure ends (the two stretches leave Trans_Done alone and refresh themselves; the drift
-// effects return with Stop_Flg set). Only the dispatcher reaches it, through BindingOf.
-void NotBuiltYet(Show& sh, EffectArgs&) {
-  const Proc p = kTable[static_cast<size_t>(sh.tv.Trans_No - 1)].proc;
-  if (p == Proc::StretchHorizontal || p == Proc::StretchVertical) {
-    sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), sh.NewDC(), 0, 0, gdi::SRCCOPY);
-    sh.host.RefreshDisplay();
-    return;
-  }
-  FinishTransition(sh);
-  if (p == Proc::TileTumbleDrift || p == Proc::CubeDriftQuadrants || p == Proc::CubeDriftBands) {
-    sh.fx.Stop_Flg = true;
-  }
-}
-
 template <typename F>
 struct Signature;
 template <typename... A>
@@ -244,10 +233,8 @@ void Call(Show& sh, EffectArgs& a) {
 
 template <auto F>
 constexpr EffectBinding Effect() {
-  return {&Call<F>, Signature<decltype(F)>::arity, true};
+  return {&Call<F>, Signature<decltype(F)>::arity};
 }
-
-constexpr EffectBinding kNotBuilt{&NotBuiltYet, -1, false};
 
 }  // namespace
 
@@ -259,7 +246,7 @@ std::string_view ProcName(Proc p) {
   return kProcNames[static_cast<size_t>(p)];
 }
 
-// One line per procedure: a procedure that is built names its function here.
+// One line per procedure: the function that draws it.
 EffectBinding BindingOf(Proc p) {
   switch (p) {
     // clang-format off
@@ -272,48 +259,48 @@ EffectBinding BindingOf(Proc p) {
     case Proc::FlipQuadrantsMixed: return Effect<FlipQuadrantsMixed>();
     case Proc::FlipCrossQuadrants: return Effect<FlipCrossQuadrants>();
     case Proc::TileFlipChecker: return Effect<TileFlipChecker>();
-    case Proc::FlipDoorColumns: return kNotBuilt;
-    case Proc::FlipDoubleDoor: return kNotBuilt;
-    case Proc::FlipDoorThreeRows: return kNotBuilt;
-    case Proc::CubeTurnPanels: return kNotBuilt;
-    case Proc::CubeTurnTwoRows: return kNotBuilt;
-    case Proc::FlipQuadrantsThrice: return kNotBuilt;
-    case Proc::FlipShow: return kNotBuilt;
-    case Proc::FlipDoubleDoorSwing: return kNotBuilt;
-    case Proc::FlipDoorBothWays: return kNotBuilt;
+    case Proc::FlipDoorColumns: return Effect<FlipDoorColumns>();
+    case Proc::FlipDoubleDoor: return Effect<FlipDoubleDoor>();
+    case Proc::FlipDoorThreeRows: return Effect<FlipDoorThreeRows>();
+    case Proc::CubeTurnPanels: return Effect<CubeTurnPanels>();
+    case Proc::CubeTurnTwoRows: return Effect<CubeTurnTwoRows>();
+    case Proc::FlipQuadrantsThrice: return Effect<FlipQuadrantsThrice>();
+    case Proc::FlipShow: return Effect<FlipShow>();
+    case Proc::FlipDoubleDoorSwing: return Effect<FlipDoubleDoorSwing>();
+    case Proc::FlipDoorBothWays: return Effect<FlipDoorBothWays>();
     case Proc::FlipCrossBands: return Effect<FlipCrossBands>();
     case Proc::FlipCrossAlternating: return Effect<FlipCrossAlternating>();
     case Proc::StretchHorizontal: return Effect<StretchHorizontal>();
     case Proc::StretchVertical: return Effect<StretchVertical>();
-    case Proc::TileFlipCheckerSets: return kNotBuilt;
-    case Proc::TileFlipBands: return kNotBuilt;
-    case Proc::TileFlipSpiral: return kNotBuilt;
-    case Proc::TileFlipCentreRing: return kNotBuilt;
-    case Proc::TileFlipDiagonal: return kNotBuilt;
-    case Proc::FlipDoorBands: return kNotBuilt;
-    case Proc::FlipWobbleRows: return kNotBuilt;
-    case Proc::FlipWobbleColumns: return kNotBuilt;
-    case Proc::FlipWobbleCross: return kNotBuilt;
-    case Proc::MirrorFlipTumbleSpin: return kNotBuilt;
-    case Proc::MirrorFlipPanels: return kNotBuilt;
-    case Proc::TileTumbleDrift: return kNotBuilt;
-    case Proc::MirrorFlipSlide: return kNotBuilt;
-    case Proc::CubeTurnThrice: return kNotBuilt;
-    case Proc::CubeTurnQuadrants: return kNotBuilt;
-    case Proc::CubeTurnStrips: return kNotBuilt;
-    case Proc::CubeDriftQuadrants: return kNotBuilt;
-    case Proc::CubeDriftBands: return kNotBuilt;
-    case Proc::TileFlipGrid: return kNotBuilt;
+    case Proc::TileFlipCheckerSets: return Effect<TileFlipCheckerSets>();
+    case Proc::TileFlipBands: return Effect<TileFlipBands>();
+    case Proc::TileFlipSpiral: return Effect<TileFlipSpiral>();
+    case Proc::TileFlipCentreRing: return Effect<TileFlipCentreRing>();
+    case Proc::TileFlipDiagonal: return Effect<TileFlipDiagonal>();
+    case Proc::FlipDoorBands: return Effect<FlipDoorBands>();
+    case Proc::FlipWobbleRows: return Effect<FlipWobbleRows>();
+    case Proc::FlipWobbleColumns: return Effect<FlipWobbleColumns>();
+    case Proc::FlipWobbleCross: return Effect<FlipWobbleCross>();
+    case Proc::MirrorFlipTumbleSpin: return Effect<MirrorFlipTumbleSpin>();
+    case Proc::MirrorFlipPanels: return Effect<MirrorFlipPanels>();
+    case Proc::TileTumbleDrift: return Effect<TileTumbleDrift>();
+    case Proc::MirrorFlipSlide: return Effect<MirrorFlipSlide>();
+    case Proc::CubeTurnThrice: return Effect<CubeTurnThrice>();
+    case Proc::CubeTurnQuadrants: return Effect<CubeTurnQuadrants>();
+    case Proc::CubeTurnStrips: return Effect<CubeTurnStrips>();
+    case Proc::CubeDriftQuadrants: return Effect<CubeDriftQuadrants>();
+    case Proc::CubeDriftBands: return Effect<CubeDriftBands>();
+    case Proc::TileFlipGrid: return Effect<TileFlipGrid>();
     case Proc::FlipSwapAxis: return Effect<FlipSwapAxis>();
-    case Proc::FlipRings: return kNotBuilt;
-    case Proc::FlipNestedFrames: return kNotBuilt;
-    case Proc::FlipCentrePanel: return kNotBuilt;
+    case Proc::FlipRings: return Effect<FlipRings>();
+    case Proc::FlipNestedFrames: return Effect<FlipNestedFrames>();
+    case Proc::FlipCentrePanel: return Effect<FlipCentrePanel>();
     case Proc::BulgeSweep: return Effect<BulgeSweep>();
     case Proc::WaveSweep: return Effect<WaveSweep>();
     case Proc::TileSwing: return Effect<TileSwing>();
       // clang-format on
   }
-  return kNotBuilt;
+  return {};  // not a procedure of the table
 }
 
 void RunTransition(Show& sh) {
@@ -323,7 +310,7 @@ void RunTransition(Show& sh) {
   if (n >= 1 && n <= kTransitionCount) {
     const TransitionEntry& e = kTable[static_cast<size_t>(n - 1)];
     EffectArgs args = e.args;
-    BindingOf(e.proc).call(sh, args);
+    if (const EffectBinding b = BindingOf(e.proc); b.call) b.call(sh, args);
     if (n == kTransitionCount && sh.opt.Trans_Order == 0 && sh.fx.Trans_Done) sh.tv.Trans_No = 0;
   }
   sh.host.RefreshDisplay();

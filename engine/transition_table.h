@@ -80,14 +80,11 @@ const std::array<TransitionEntry, kTransitionCount>& TransitionTable();
 // The procedure's name, e.g. "FlipWhole".
 std::string_view ProcName(Proc p);
 
-// How the dispatcher calls a procedure: its function and how many arguments it takes, or, for a
-// procedure not built yet, a stand-in that keeps the effect contract with a single whole blit of
-// NEW (built = false, arity -1).
+// How the dispatcher calls a procedure: its function and how many arguments it takes.
 using EffectFn = void (*)(Show&, EffectArgs&);
 struct EffectBinding {
   EffectFn call = nullptr;
   int arity = -1;
-  bool built = false;
 };
 EffectBinding BindingOf(Proc p);
 

@@ -76,42 +76,6 @@ const std::vector<std::pair<std::string, std::string>> kByProcedure = {
     {"TileSwing", "137 (3), 138 (4), 139 (1), 140 (2)"},
 };
 
-// Transitions still served by the stand-in for procedures not built yet. Each effect issue
-// removes the numbers of the procedures it builds.
-const std::set<int> kNotBuiltYet = {
-    32,  33,  34,  35,  36,                       // FlipDoorColumns
-    37,  38,                                      // FlipDoubleDoor
-    39,  40,  41,  42,                            // FlipDoorThreeRows
-    43,  44,  45,  46,  47,  94,  95,             // CubeTurnPanels
-    48,  49,  50,  51,                            // CubeTurnTwoRows
-    52,                                           // FlipQuadrantsThrice
-    53,                                           // FlipShow
-    54,                                           // FlipDoubleDoorSwing
-    55,  56,                                      // FlipDoorBothWays
-    68,  69,                                      // TileFlipCheckerSets
-    70,  71,                                      // TileFlipBands
-    72,  73,                                      // TileFlipSpiral
-    74,  75,                                      // TileFlipCentreRing
-    76,  77,  78,                                 // TileFlipDiagonal
-    79,  80,                                      // FlipDoorBands
-    81,                                           // FlipWobbleRows
-    82,                                           // FlipWobbleColumns
-    83,                                           // FlipWobbleCross
-    84,  85,                                      // MirrorFlipTumbleSpin
-    86,  87,                                      // MirrorFlipPanels
-    88,  89,  90,  91,                            // TileTumbleDrift
-    92,  93,                                      // MirrorFlipSlide
-    96,  97,                                      // CubeTurnThrice
-    98,  99,                                      // CubeTurnQuadrants
-    100, 101,                                     // CubeTurnStrips
-    102, 103, 104, 105, 106,                      // CubeDriftQuadrants
-    107, 108, 109, 110, 111, 112,                 // CubeDriftBands
-    113, 114, 115, 116, 117, 118, 119, 120, 121,  // TileFlipGrid
-    124, 125,                                     // FlipRings
-    126,                                          // FlipNestedFrames
-    127, 128,                                     // FlipCentrePanel
-};
-
 struct Expected {
   std::string proc;
   std::vector<int16_t> args;
@@ -165,19 +129,9 @@ TEST(TransitionTable, FortyEightProceduresEachCalledOneWay) {
     ASSERT_EQ(argcs[proc].size(), 1u) << "rows disagree on the argument count";
     const EffectBinding b = BindingOf(proc);
     ASSERT_NE(b.call, nullptr);
-    if (b.built) {
-      EXPECT_EQ(b.arity, *argcs[proc].begin()) << "function and table disagree";
-    }
+    EXPECT_EQ(b.arity, *argcs[proc].begin()) << "function and table disagree";
   }
   EXPECT_EQ(names.size(), static_cast<size_t>(kProcCount));
-}
-
-TEST(TransitionTable, StandInServesExactlyTheListedNumbers) {
-  std::set<int> stand_in;
-  for (int n = 1; n <= kTransitionCount; ++n) {
-    if (!BindingOf(TransitionTable()[static_cast<size_t>(n - 1)].proc).built) stand_in.insert(n);
-  }
-  EXPECT_EQ(stand_in, kNotBuiltYet);
 }
 
 TEST(RunTransition, NumberOutsideTheTableRunsNothingAndRefreshesOnce) {

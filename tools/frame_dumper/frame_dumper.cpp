@@ -180,12 +180,22 @@ gdi::HBITMAP LoadFile(const std::string& file, gdi::COLORREF back) {
 class FrameWriter : public DisplayHost {
  public:
   FrameWriter(int w, int h, gdi::COLORREF back, fs::path out)
-      : bmp_(gdi::CreateBitmap32(w, h, back)), dc_(gdi::CreateCompatibleDC(0)), out_(std::move(out)) {
+      : bmp_(gdi::CreateBitmap32(w, h, back)),
+        dc_(gdi::CreateCompatibleDC(0)),
+        pic_dd_bmp_(gdi::CreateBitmap32(w, h, back)),
+        pic_dd_dc_(gdi::CreateCompatibleDC(0)),
+        out_(std::move(out)) {
     gdi::SelectObject(dc_.get(), bmp_.get());
+    gdi::SelectObject(pic_dd_dc_.get(), pic_dd_bmp_.get());
   }
-  ~FrameWriter() override { gdi::SelectObject(dc_.get(), gdi::StockBitmap()); }
+  ~FrameWriter() override {
+    gdi::SelectObject(dc_.get(), gdi::StockBitmap());
+    gdi::SelectObject(pic_dd_dc_.get(), gdi::StockBitmap());
+  }
 
   gdi::HDC DisplayDC() override { return dc_.get(); }
+  // The composition surface the mirrored back faces are drawn through.
+  gdi::HDC Pic_DD_hDC() override { return pic_dd_dc_.get(); }
   void DoEvents() override {}
   void Sleep(int) override {}
 
@@ -244,6 +254,8 @@ class FrameWriter : public DisplayHost {
  private:
   gdi::UniqueBitmap bmp_;
   gdi::UniqueDC dc_;
+  gdi::UniqueBitmap pic_dd_bmp_;
+  gdi::UniqueDC pic_dd_dc_;
   fs::path out_;
   int count_ = 0;
   std::vector<QImage> thumbs_;
@@ -303,9 +315,8 @@ int Run(const Options& o) {
 
   display.WriteSheet();
   const TransitionEntry& e = TransitionTable()[static_cast<size_t>(o.transition - 1)];
-  std::printf("transition %d (%s%s) at %dx%d, speed %d: %d frames in %s\n", o.transition,
-              std::string(ProcName(e.proc)).c_str(), BindingOf(e.proc).built ? "" : ", not built yet", W, H,
-              o.speed, display.count(), o.out.string().c_str());
+  std::printf("transition %d (%s) at %dx%d, speed %d: %d frames in %s\n", o.transition,
+              std::string(ProcName(e.proc)).c_str(), W, H, o.speed, display.count(), o.out.string().c_str());
   return 0;
 }
 

@@ -1,0 +1,93 @@
+#include <vector>
+
+#include "transitions/core/cube_pair.h"
+#include "transitions/cube/cube.h"
+
+namespace mv {
+
+namespace {
+
+constexpr int16_t T = 24;
+
+void ClearQuadrant(Show& sh, Quadrant q) {
+  const double hw = sh.geo.Half_W, hh = sh.geo.Half_H;
+  const int W = sh.W(), H = sh.H();
+  switch (q) {
+    case Quadrant::TopLeft:
+      ClearBox(sh, 0, 0, hw, hh);
+      break;
+    case Quadrant::TopRight:
+      ClearBox(sh, hw, 0, W - 1, hh);
+      break;
+    case Quadrant::BottomRight:
+      ClearBox(sh, hw, hh, W - 1, H - 1);
+      break;
+    case Quadrant::BottomLeft:
+      ClearBox(sh, 0, hh, hw, H - 1);
+      break;
+  }
+}
+
+// One closing blit of a quadrant's NEW picture, half the display in size.
+void QuadrantBlit(Show& sh, int dx, int dy, int sx, int sy) {
+  sh.rc = gdi::BitBlt(sh.Display(), dx, dy, CLng(sh.geo.Half_W), CLng(sh.geo.Half_H), sh.NewDC(), sx, sy,
+                      gdi::SRCCOPY);
+}
+
+}  // namespace
+
+void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
+  SetStepTable(sh, 2 * T, T);
+  if (order != 1 && order != 2) return;
+
+  using enum Quadrant;
+  const std::vector<std::vector<Quadrant>> groups =
+      order == 1 ? std::vector<std::vector<Quadrant>>{{TopLeft}, {TopRight}, {BottomRight}, {BottomLeft}}
+                 : std::vector<std::vector<Quadrant>>{{TopLeft, BottomRight}, {TopRight, BottomLeft}};
+  const int span = IntDiv(sh.W(), columns);
+  const int n = IntDiv(span, T);
+  const int hw = CLng(sh.geo.Half_W), hh = CLng(sh.geo.Half_H);
+  std::vector<std::vector<CubeFace>> cubes;
+  for (const auto& group : groups) {
+    auto& faces = cubes.emplace_back();
+    for (Quadrant q : group) faces.push_back(QuadrantCube(sh, q, span, sh.OldDC(), sh.NewDC()));
+  }
+
+  RunCubeGroups(
+      sh, sh.opt.Kaiten_Spd, static_cast<int>(groups.size()),
+      [&](int g) {
+        sh.fx.V_i = g + 1;
+        for (Quadrant q : groups[size_t(g)]) ClearQuadrant(sh, q);
+      },
+      [&](int g, int c) {
+        WriteCubeWork(sh, c, n, CubeWork::TwoRows);
+        DrawCubePairs(sh, cubes[size_t(g)], T, c);
+      },
+      [&](int g) {
+        if (order == 1) {
+          switch (g) {
+            case 0:
+              QuadrantBlit(sh, 0, 0, 0, 0);
+              break;
+            case 1:
+              // One column left of its place: it covers the column the near face drew over the
+              // finished top-left quadrant.
+              QuadrantBlit(sh, CLng(sh.geo.Half_W - 1), 0, hw, 0);
+              break;
+            case 2:
+              QuadrantBlit(sh, hw, hh, hw, hh);
+              break;
+            default:
+              break;
+          }
+        } else if (g == 0) {
+          QuadrantBlit(sh, 0, 0, 0, 0);
+          QuadrantBlit(sh, hw, hh, hw, hh);
+        } else {
+          QuadrantBlit(sh, hw, 0, hw, 0);
+        }
+      });
+  FinishTransition(sh);
+}
+
+}  // namespace mv

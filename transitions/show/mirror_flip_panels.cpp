@@ -1,0 +1,43 @@
+#include <vector>
+
+#include "transitions/core/mirror_face.h"
+#include "transitions/show/flip_show.h"
+#include "transitions/show/passes.h"
+
+namespace mv {
+
+void MirrorFlipPanels(Show& sh, int16_t& Axis_Sel, int16_t& Panel_Cnt) {
+  constexpr int16_t T = 24;
+  SetStepTable(sh, 2 * T, T);
+  const bool columns = Axis_Sel == 1;
+  const StripAxis axis = columns ? StripAxis::Columns : StripAxis::Rows;
+  BuildMirroredBackFace(sh, sh.OldDC(), columns ? MirrorFlip::LeftRight : MirrorFlip::UpsideDown);
+
+  const gdi::HDC back = BackFaceDC(sh);
+  const gdi::HDC pictures[3][2] = {{sh.OldDC(), back}, {back, sh.OldDC()}, {sh.OldDC(), sh.NewDC()}};
+  std::vector<PanelFace> faces;
+  for (sh.fx.C_j = 0; sh.fx.C_j <= 2; ++sh.fx.C_j) {
+    const gdi::HDC* pass = pictures[sh.fx.C_j];
+    // Equal panels side by side (columns) or stacked (rows), all turning together.
+    const int m = Panel_Cnt;
+    const int span = m > 0 ? IntDiv(columns ? sh.W() : sh.H(), m) : 0;
+    const double across = columns ? sh.H() : sh.W();
+    RunPass(
+        sh, sh.opt.Kaiten_Spd,
+        [&](const Phase& ph) {
+          faces.clear();
+          const Face face{ph.half == Half::First ? pass[0] : pass[1], RecedeIn(Recede::Far, ph.half)};
+          for (int r = 0; r < m; ++r) {
+            faces.push_back(PanelFace{Panel{axis, double(span) * r, 0, double(span), across}, face});
+          }
+          DrawStrips(sh, faces, T, ph.k);
+        },
+        [&] {
+          Panel_Cnt = Wrap16(Panel_Cnt * 2);
+          PassEnd(sh, pass[1]);
+        },
+        [] {});
+  }
+}
+
+}  // namespace mv

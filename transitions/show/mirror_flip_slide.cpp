@@ -1,0 +1,79 @@
+#include "transitions/core/mirror_face.h"
+#include "transitions/show/flip_show.h"
+#include "transitions/show/passes.h"
+
+namespace mv {
+
+namespace {
+
+constexpr int16_t T = 12;
+
+struct Slide {
+  StripAxis axis;
+  int16_t ofs = 0;  // Slide_Ofs: added along the slide to everything a frame draws
+};
+
+// The card's strips at its slide offset; the far edge recedes in the first half, the near one in
+// the second.
+void DrawCard(Show& sh, const Slide& slide, gdi::HDC picture, const Phase& ph) {
+  const Panel panel = WholePanel(sh, slide.axis);
+  const int n = StripCount(panel, T);
+  const Recede recede = RecedeIn(Recede::Far, ph.half);
+  sh.fx.Lp_Rev = Wrap16(n - 1);
+  for (int i = 0; i < n; ++i) {
+    sh.fx.Lp = Wrap16(i);
+    StripRects r = StripAt(panel, T, ph.k, i, recede == Recede::Far ? i : sh.fx.Lp_Rev);
+    (slide.axis == StripAxis::Rows ? r.dst.y : r.dst.x) += slide.ofs;
+    Blit(sh, r.dst.x, r.dst.y, r.dst.w, r.dst.h, picture, r.src.x, r.src.y, r.src.w, r.src.h);
+    sh.fx.Lp_Rev = Wrap16(sh.fx.Lp_Rev - 1);
+  }
+}
+
+// A pair of passes, front to back and back to front; each frame moves the card by Move_Step,
+// outwards (+1) or back (-1).
+void Pair(Show& sh, Slide& slide, gdi::HDC front, int sense) {
+  const gdi::HDC back = BackFaceDC(sh);
+  const gdi::HDC pictures[2][2] = {{front, back}, {back, front}};
+  for (sh.fx.C_i = 0; sh.fx.C_i <= 1; ++sh.fx.C_i) {
+    const gdi::HDC* pass = pictures[sh.fx.C_i];
+    RunPass(
+        sh, sh.opt.Half_Spd,
+        [&](const Phase& ph) { DrawCard(sh, slide, ph.half == Half::First ? pass[0] : pass[1], ph); },
+        [&] {
+          sh.fx.C_j = Wrap16(sh.fx.C_j + sense);
+          if (slide.axis == StripAxis::Rows) {
+            PassEnd(sh, pass[1], 0, slide.ofs);
+          } else {
+            PassEnd(sh, pass[1], slide.ofs, 0);
+          }
+        },
+        [&] { slide.ofs = Wrap16(slide.ofs + sense * sh.tv.Move_Step); });
+  }
+}
+
+}  // namespace
+
+void MirrorFlipSlide(Show& sh, int16_t& Slide_Dir) {
+  const bool down = Slide_Dir == 1;
+  const MirrorFlip flip = down ? MirrorFlip::UpsideDown : MirrorFlip::LeftRight;
+  const int limit = down ? sh.H() : sh.W();
+  SetStepTable(sh, 2 * T, T);
+  sh.tv.Move_Step = sh.opt.Kaiten_Spd;
+  Slide slide{down ? StripAxis::Rows : StripAxis::Columns};
+  sh.fx.C_j = 0;
+
+  BuildMirroredBackFace(sh, sh.OldDC(), flip);
+  // A card that does not move (a speed of 0) would never leave: one pair and back.
+  do {
+    Pair(sh, slide, sh.OldDC(), +1);
+  } while (slide.ofs <= limit && sh.tv.Move_Step > 0);
+
+  BuildMirroredBackFace(sh, sh.NewDC(), flip);
+  do {
+    Pair(sh, slide, sh.NewDC(), -1);
+  } while (sh.fx.C_j != 0);
+
+  FinishTransition(sh);
+}
+
+}  // namespace mv
