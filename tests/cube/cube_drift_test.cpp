@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/flip/recorded_frames.h"
+#include "tests/effects/recorded_frames.h"
 
 namespace mv::test {
 namespace {

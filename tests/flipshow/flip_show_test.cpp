@@ -17,7 +17,7 @@ using test::Frame;
 using Op = gdi::DrawCall::Op;
 
 std::vector<Frame> FramesOf(EffectHarness& h, int16_t transition, int16_t speed) {
-  return test::DisplayFrames(test::RunOf(h, transition, speed), h.DisplayDC());
+  return test::Frames(test::RunT(h, transition, speed), h.DisplayDC());
 }
 
 // Frames shown by the effect (without the dispatcher's last refresh), at every speed, and the end.
@@ -33,7 +33,7 @@ TEST_P(ShowFrameCount, AtEverySpeedEndingOnNew) {
   EffectHarness h(120, 96);
   for (int16_t speed = 1; speed <= 5; ++speed) {
     SCOPED_TRACE("speed " + std::to_string(speed));
-    const EffectRun r = test::RunOf(h, c.transition, speed);
+    const EffectRun r = test::RunT(h, c.transition, speed);
     EXPECT_EQ(r.frame_count - 1, c.frames[speed - 1]);
     EXPECT_TRUE(h.fx.Trans_Done);
     EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
@@ -83,7 +83,7 @@ TEST(FlipWobble, StripsOfTheTiltsAndTheFlipAt1024x768) {
       if (c.transition != t) continue;
       SCOPED_TRACE("T" + std::to_string(t) + " frame " + std::to_string(c.frame) + " strip " +
                    std::to_string(c.strip));
-      const Frame s = test::StripsOf(frames[c.frame]);
+      const Frame s = test::Strips(frames[c.frame]);
       ASSERT_EQ(s.size(), t == 81 ? 32u : 42u);
       EXPECT_EQ(test::Dst(s[c.strip]), c.dst);
       EXPECT_EQ(test::Src(s[c.strip]), c.src);
@@ -97,15 +97,15 @@ TEST(FlipWobble, TiltsStepByOneAtEverySpeedAndTheFlipAtKaitenSpd) {
   const auto frames = FramesOf(h, 81, 5);
   // 4 tilts of 14 frames, the flip at c = 5 .. 45 (9 frames), 4 tilts more.
   ASSERT_EQ(frames.size(), 122u);  // and the finishing blit
-  auto thickness = [&](size_t f) { return test::StripsOf(frames[f]).front().h; };
+  auto thickness = [&](size_t f) { return test::Strips(frames[f]).front().h; };
   for (size_t f = 0; f < 14; ++f) EXPECT_EQ(thickness(f), 24 - int(f + 1)) << f;    // up to 14
   for (size_t f = 14; f < 28; ++f) EXPECT_EQ(thickness(f), 24 - int(27 - f)) << f;  // back to 0
   EXPECT_EQ(thickness(56), 19);                                                     // c = 5
   EXPECT_EQ(thickness(64), 21);                                                     // c = 45
-  EXPECT_EQ(test::StripsOf(frames[65]).front().src, h.pics.NewDC());                // phase 5, c = 1
+  EXPECT_EQ(test::Strips(frames[65]).front().src, h.pics.NewDC());                  // phase 5, c = 1
   EXPECT_EQ(thickness(65), 23);
   // The last tilt ends flat on NEW.
-  for (const auto& s : test::StripsOf(frames[120])) EXPECT_EQ(s.h, 24);
+  for (const auto& s : test::Strips(frames[120])) EXPECT_EQ(s.h, 24);
 }
 
 TEST(FlipWobble, OnlyTheColumnsShowTheFlatNewAfterTheFlip) {
@@ -121,7 +121,7 @@ TEST(FlipWobble, OnlyTheColumnsShowTheFlatNewAfterTheFlip) {
   // Phase 5's first frame carries the unshown end blit first, then clears.
   ASSERT_EQ(rows[68][1].op, Op::BitBlt);
   EXPECT_EQ(rows[68][2].op, Op::FillBox);
-  EXPECT_EQ(test::StripsOf(rows[68]).front().h, 23);
+  EXPECT_EQ(test::Strips(rows[68]).front().h, 23);
 }
 
 TEST(FlipWobble, CrossDrawsTheOtherPictureBeneath) {
@@ -137,7 +137,7 @@ TEST(FlipWobble, CrossDrawsTheOtherPictureBeneath) {
   const auto frames = FramesOf(h, 83, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE("frame " + std::to_string(c.frame));
-    const Frame s = test::StripsOf(frames[c.frame]);
+    const Frame s = test::Strips(frames[c.frame]);
     ASSERT_EQ(s.size(), 74u);
     const size_t beneath_n = c.rows_first ? 32 : 42;
     const gdi::HDC top = c.top_is_old ? h.pics.OldDC() : h.pics.NewDC();
@@ -208,7 +208,7 @@ TEST(FlipRings, WorkedExampleAt1024x768) {
   for (size_t r = 0; r < 6; ++r) {
     SCOPED_TRACE("ring " + std::to_string(r + 1));
     const Frame& f = frames[start[r] + 4];
-    const Frame s = test::StripsOf(f);
+    const Frame s = test::Strips(f);
     ASSERT_EQ(s.size(), size_t(rings[r].n));
     EXPECT_EQ(test::Dst(s.front()), rings[r].first_dst);
     EXPECT_EQ(test::Src(s.front()), rings[r].first_src);
@@ -222,7 +222,7 @@ TEST(FlipRings, WorkedExampleAt1024x768) {
     EXPECT_EQ(f.back().src, h.pics.OldDC());
   }
   // Rows: ring 1 at c = 10.
-  const Frame s = test::StripsOf(FramesOf(h, 125, 2)[4]);
+  const Frame s = test::Strips(FramesOf(h, 125, 2)[4]);
   ASSERT_EQ(s.size(), 32u);
   EXPECT_EQ(test::Dst(s.front()), (Box{0, 160, 1024, 14}));
   EXPECT_EQ(test::Src(s.front()), (Box{0, 0, 1024, 24}));
@@ -273,7 +273,7 @@ TEST(FlipNestedFrames, StagesAt1024x768) {
   for (size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE("stage " + std::to_string(k + 1));
     const Frame& f = frames[stages[k].first];
-    const Frame s = test::StripsOf(f);
+    const Frame s = test::Strips(f);
     ASSERT_EQ(s.size(), stages[k].n);
     EXPECT_EQ(s.front().src, h.pics.OldDC());
     EXPECT_EQ(s.front().sw == 24 || s.front().sw == 12, stages[k].columns);
@@ -286,7 +286,7 @@ TEST(FlipNestedFrames, StagesAt1024x768) {
     }
   }
   // Stage 3 recedes at the left first: strip 0 is the most inset (c = 4, j = 41: d = 41).
-  const Frame s3 = test::StripsOf(frames[26]);
+  const Frame s3 = test::Strips(frames[26]);
   EXPECT_EQ(test::Dst(s3.front()), (Box{256 + 4 * 21, 192 + 41, 8, 384 - 82}));
   EXPECT_EQ(test::Dst(s3.back()).y, 192);
 }
@@ -295,7 +295,7 @@ TEST(FlipNestedFrames, EighthsEndingInAHalfRoundOnce) {
   // H = 900: H / 8 = 112.5; stage 2 turns rows from y = 112.5.
   EffectHarness h(160, 900);
   const auto frames = FramesOf(h, 126, 4);
-  const Frame s = test::StripsOf(frames[13]);  // stage 2, c = 4
+  const Frame s = test::Strips(frames[13]);  // stage 2, c = 4
   // n = nearest(675) \ 24 = 28; strip i at 112.5 + 20 i + 4 * 14.
   ASSERT_EQ(s.size(), 28u);
   EXPECT_EQ(test::Dst(s[0]).y, 168);  // 168.5 -> 168
@@ -315,7 +315,7 @@ TEST(FlipCentrePanel, PhasesAndLayersAt800x600) {
   const Frame p1 = frames[0];
   EXPECT_EQ(p1.front().op, Op::BitBlt);
   EXPECT_EQ(p1.front().src, h.pics.OldDC());
-  const Frame s1 = test::StripsOf(p1);
+  const Frame s1 = test::Strips(p1);
   ASSERT_EQ(s1.size(), 33u);
   EXPECT_EQ(test::Src(s1.front()), (Box{200, 150, 12, 300}));
   // c = 1, left recedes: strip 0 inset (1 * 32) \ 4 = 8.
@@ -325,14 +325,14 @@ TEST(FlipCentrePanel, PhasesAndLayersAt800x600) {
   // The pass that ended phase 1 was drawn over unshown: its OLD backdrop, then the clear.
   EXPECT_EQ(p2[0].op, Op::BitBlt);
   EXPECT_EQ(p2[1].op, Op::FillBox);
-  const Frame s2 = test::StripsOf(p2);
+  const Frame s2 = test::Strips(p2);
   ASSERT_EQ(s2.size(), 49u);
   EXPECT_EQ(s2[0].src, h.pics.OldDC());
   EXPECT_EQ(test::Dst(s2[0]).y, 0);  // right recedes: strip 0 not inset
   EXPECT_EQ(s2[33].src, h.pics.NewDC());
   EXPECT_EQ(test::Dst(s2[33]).y, 150 + (2 * 15) / 4);  // left recedes
   // Second half of phase 2 (c = 26): NEW whole, OLD centre.
-  const Frame s2b = test::StripsOf(frames[24 + 12]);
+  const Frame s2b = test::Strips(frames[24 + 12]);
   EXPECT_EQ(s2b[0].src, h.pics.NewDC());
   EXPECT_EQ(s2b[33].src, h.pics.OldDC());
   // Phase 3 on a NEW backdrop; the end is the whole NEW.
@@ -346,7 +346,7 @@ TEST(FlipCentrePanel, PhasesAndLayersAt800x600) {
 
 TEST(FlipCentrePanel, RowsRecedeAtTheBottomFirst) {
   EffectHarness h(96, 96);
-  const Frame s = test::StripsOf(FramesOf(h, 128, 2)[0]);
+  const Frame s = test::Strips(FramesOf(h, 128, 2)[0]);
   ASSERT_EQ(s.size(), 4u);  // 48 \ 12
   EXPECT_EQ(test::Dst(s.front()).x, 24);
   EXPECT_EQ(test::Dst(s.back()).x, 24 + (1 * 3) / 4);
@@ -360,7 +360,7 @@ TEST(FlipShow, WorkedExamplesAndPassEnds) {
   // Speed 2: passes of 25 frames; c = 10 is frame 4 of a pass.
   const auto frames = FramesOf(h, 53, 2);
   ASSERT_EQ(frames.size(), 5 * 25 + 1u);
-  const Frame p1 = test::StripsOf(frames[4]);
+  const Frame p1 = test::Strips(frames[4]);
   ASSERT_EQ(p1.size(), 26u);
   EXPECT_EQ(test::Dst(p1[0]), (Box{130, 62, 14, 356}));
   EXPECT_EQ(test::Src(p1[0]), (Box{0, 0, 24, 480}));
@@ -368,7 +368,7 @@ TEST(FlipShow, WorkedExamplesAndPassEnds) {
   EXPECT_EQ(test::Src(p1[25]), (Box{600, 0, 24, 480}));
   EXPECT_EQ(p1[0].src, h.pics.OldDC());
   // Pass 3: column loop (top-right, bottom-left strip by strip), then the row loop.
-  const Frame p3 = test::StripsOf(frames[50 + 4]);
+  const Frame p3 = test::Strips(frames[50 + 4]);
   ASSERT_EQ(p3.size(), 2 * (13 + 10u));
   EXPECT_EQ(test::Dst(p3[0]), (Box{380, 30, 14, 180}));
   EXPECT_EQ(test::Src(p3[0]), (Box{320, 0, 24, 240}));
@@ -376,7 +376,7 @@ TEST(FlipShow, WorkedExamplesAndPassEnds) {
   EXPECT_EQ(test::Dst(tl9), (Box{22, 176, 276, 14}));
   EXPECT_EQ(test::Src(tl9), (Box{0, 216, 320, 24}));
   // Pass 2 starts from NEW; pass ends alternate NEW, OLD, NEW, OLD.
-  EXPECT_EQ(test::StripsOf(frames[25])[0].src, h.pics.NewDC());
+  EXPECT_EQ(test::Strips(frames[25])[0].src, h.pics.NewDC());
   const gdi::HDC ends[] = {h.pics.NewDC(), h.pics.OldDC(), h.pics.NewDC(), h.pics.OldDC()};
   for (size_t p = 0; p < 4; ++p) {
     const Frame& end = frames[25 * p + 24];
@@ -385,7 +385,7 @@ TEST(FlipShow, WorkedExamplesAndPassEnds) {
     EXPECT_EQ(end[1].src, ends[p]) << "pass " << p + 1;
   }
   // Pass 4 turns the column quadrants top-left and bottom-right.
-  const Frame p4 = test::StripsOf(frames[75]);
+  const Frame p4 = test::Strips(frames[75]);
   EXPECT_EQ(test::Src(p4[0]), (Box{0, 0, 24, 240}));
   EXPECT_EQ(test::Src(p4[1]), (Box{320, 240, 24, 240}));
   EXPECT_EQ(p4[0].src, h.pics.NewDC());
@@ -396,7 +396,7 @@ TEST(FlipShow, CheckerboardPassAt1024x768) {
   // Speed 2 (Half_Spd 1): c = 6 is frame 5 of the last pass, c = 18 frame 17.
   const auto frames = FramesOf(h, 53, 2);
   const size_t start = 100;
-  const Frame a = test::StripsOf(frames[start + 5]);
+  const Frame a = test::Strips(frames[start + 5]);
   ASSERT_EQ(a.size(), 8 * (21 + 16u));
   EXPECT_EQ(test::Dst(a[0]), (Box{316, 30, 6, 132}));  // tile (1,0), strip 0
   EXPECT_EQ(test::Src(a[0]), (Box{256, 0, 12, 192}));
@@ -404,7 +404,7 @@ TEST(FlipShow, CheckerboardPassAt1024x768) {
   const gdi::DrawCall& row15 = a[8 * 21 + 8 * 15];  // tile (0,0), strip 15
   EXPECT_EQ(test::Dst(row15), (Box{22, 138, 212, 6}));
   EXPECT_EQ(test::Src(row15), (Box{0, 180, 256, 12}));
-  const Frame b = test::StripsOf(frames[start + 17]);
+  const Frame b = test::Strips(frames[start + 17]);
   EXPECT_EQ(test::Dst(b[8 * 20 + 4]), (Box{436, 30, 6, 132}));  // tile (1,0), strip 20
   EXPECT_EQ(test::Src(b[8 * 20 + 4]), (Box{496, 0, 12, 192}));
   EXPECT_EQ(test::Dst(b[8 * 21]), (Box{22, 48, 212, 6}));  // tile (0,0), strip 0

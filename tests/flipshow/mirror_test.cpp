@@ -146,14 +146,14 @@ TEST(MirrorFlipTumbleSpin, PassEndsShowTheMirroredBacks) {
 TEST(MirrorFlipTumbleSpin, EdgeSelectionPicksTheEdgeThatRecedesFirst) {
   EffectHarness h(96, 72);
   for (const int16_t t : {84, 85}) {
-    const auto frames = test::DisplayFrames(test::RunOf(h, t, 5), h.DisplayDC());
+    const auto frames = test::Frames(test::RunT(h, t, 5), h.DisplayDC());
     // Tumble (rows, c = 5, n = 3): 84 recedes at the bottom, 85 at the top.
-    const Frame tumble = test::StripsOf(frames[0]);
+    const Frame tumble = test::Strips(frames[0]);
     ASSERT_EQ(tumble.size(), 3u);
     EXPECT_EQ(test::Dst(tumble.front()).x, t == 84 ? 0 : (5 * 2) / 4);
     EXPECT_EQ(test::Dst(tumble.back()).x, t == 84 ? (5 * 2) / 4 : 0);
     // Spin (columns, c = 5, n = 4): 84 recedes at the left, 85 at the right.
-    const Frame spin = test::StripsOf(frames[40]);
+    const Frame spin = test::Strips(frames[40]);
     ASSERT_EQ(spin.size(), 4u);
     EXPECT_EQ(test::Dst(spin.front()).y, t == 84 ? (5 * 3) / 4 : 0);
     EXPECT_EQ(test::Dst(spin.back()).y, t == 84 ? 0 : (5 * 3) / 4);
@@ -169,12 +169,12 @@ TEST(MirrorFlipPanels, PanelsDoubleEachPassAndTurnAlike) {
   o.transition = 86;
   o.speed = 5;
   const EffectRun r = h.Run(o);
-  const auto frames = test::DisplayFrames(r, h.DisplayDC());
+  const auto frames = test::Frames(r, h.DisplayDC());
   // 640: 26 strips; two panels of 320: 13 each; four of 160: 6 each.
   const size_t strips[] = {26, 26, 24};
   const int panels[] = {1, 2, 4};
   for (size_t p = 0; p < 3; ++p) {
-    const Frame s = test::StripsOf(frames[10 * p + 1]);  // c = 10
+    const Frame s = test::Strips(frames[10 * p + 1]);  // c = 10
     ASSERT_EQ(s.size(), strips[p]) << "pass " << p;
     const int m = panels[p], span = 640 / m;
     for (size_t k = 0; k < s.size(); ++k) {
@@ -200,8 +200,8 @@ TEST(MirrorFlipPanels, RowsShowTheUpsideDownBackAndTheCountIsDoubled) {
   o.speed = 5;
   const EffectRun r = h.Run(o);
   EXPECT_EQ(test::FirstDifference(r.frames[9], test::Mirrored(h.OldPicture(), true)), "");
-  const auto frames = test::DisplayFrames(r, h.DisplayDC());
-  EXPECT_EQ(test::StripsOf(frames[21]).size(), 20u);  // 4 panels of 120: 5 strips each
+  const auto frames = test::Frames(r, h.DisplayDC());
+  EXPECT_EQ(test::Strips(frames[21]).size(), 20u);  // 4 panels of 120: 5 strips each
   // The working count doubles in every pass: 1, 2, 4, then 8.
   int16_t axis = 2, count = 1;
   h.fx.Trans_Done = false;
@@ -256,10 +256,10 @@ TEST(MirrorFlipSlide, SpeedZeroDoesNotSlideForever) {
 
 TEST(MirrorFlipSlide, FramesSlideByMoveStepAndShowTheBack) {
   EffectHarness h(240, 48);
-  const auto frames = test::DisplayFrames(test::RunOf(h, 93, 4), h.DisplayDC());
+  const auto frames = test::Frames(test::RunT(h, 93, 4), h.DisplayDC());
   // Speed 4: Half_Spd 2, Move_Step 4; frame f of the out stage is drawn at Slide_Ofs 4 f.
   for (const size_t f : {size_t{0}, size_t{3}, size_t{15}}) {
-    const Frame s = test::StripsOf(frames[f]);
+    const Frame s = test::Strips(frames[f]);
     ASSERT_EQ(s.size(), 20u);  // 240 \ 12
     const int c = 2 * (int(f) % 13 + 1);
     const int u = c <= 12 ? c : 24 - c;
@@ -269,11 +269,11 @@ TEST(MirrorFlipSlide, FramesSlideByMoveStepAndShowTheBack) {
     EXPECT_EQ(s[0].sx, 0);
   }
   // The first pass turns OLD to its left-right back, the second back to OLD.
-  EXPECT_EQ(test::StripsOf(frames[0])[0].src, h.pics.OldDC());
-  const gdi::HDC back = test::StripsOf(frames[7])[0].src;  // c = 16
+  EXPECT_EQ(test::Strips(frames[0])[0].src, h.pics.OldDC());
+  const gdi::HDC back = test::Strips(frames[7])[0].src;  // c = 16
   EXPECT_NE(back, h.pics.OldDC());
   EXPECT_NE(back, h.pics.NewDC());
-  EXPECT_EQ(test::StripsOf(frames[13])[0].src, back);  // pass 2, c = 2
+  EXPECT_EQ(test::Strips(frames[13])[0].src, back);  // pass 2, c = 2
   // The pass's end blit goes to the card's place.
   const Frame& end = frames[12];
   ASSERT_EQ(end.size(), 2u);

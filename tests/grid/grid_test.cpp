@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/flip/recorded_frames.h"
+#include "tests/effects/recorded_frames.h"
 
 namespace mv::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/effects/effect_harness.h"
-#include "tests/flip/recorded_frames.h"
+#include "tests/effects/recorded_frames.h"
 
 namespace mv {
 namespace {

@@ -17,14 +17,16 @@ inline void PrintTo(const Box& b, std::ostream* os) {
   *os << "(" << b.x << "," << b.y << "," << b.w << "," << b.h << ")";
 }
 
-// The drawing calls of each frame shown, split at every refresh of Display (the last entry is the
-// dispatcher's own refresh, with nothing in it).
-inline std::vector<std::vector<gdi::DrawCall>> Frames(const EffectRun& r) {
-  std::vector<std::vector<gdi::DrawCall>> frames(1);
+using Frame = std::vector<gdi::DrawCall>;
+
+// The drawing calls of each frame shown, split at every refresh of Display (the dispatcher's own
+// last refresh gives no frame); with `only` set, the calls onto that DC alone.
+inline std::vector<Frame> Frames(const EffectRun& r, gdi::HDC only = 0) {
+  std::vector<Frame> frames(1);
   for (const gdi::DrawCall& c : r.calls) {
     if (c.op == gdi::DrawCall::Op::Refresh) {
       frames.emplace_back();
-    } else if (c.op != gdi::DrawCall::Op::Yield) {
+    } else if (c.op != gdi::DrawCall::Op::Yield && (only == 0 || c.dst == only)) {
       frames.back().push_back(c);
     }
   }
