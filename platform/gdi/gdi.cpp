@@ -402,6 +402,13 @@ int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   const int64_t base = ax.mirror ? ax.src_first + first : ax.src_first - first;
   if (!ax.mirror && snx % dnx == 0) {  // whole-number shrink: every k-th pixel
     const int64_t k = snx / dnx;
+    if (k == 2) {  // the common half-size case, with a constant stride the compiler can vectorise
+      rows([&](uint32_t* out, const uint32_t* in) {
+        const uint32_t* p = in + ax.src_first;
+        for (int i = 0; i < n; ++i) out[i] = p[2 * i];
+      });
+      return 1;
+    }
     rows([&](uint32_t* out, const uint32_t* in) {
       const uint32_t* p = in + ax.src_first;
       for (int i = 0; i < n; ++i) out[i] = p[k * i];
