@@ -18,10 +18,6 @@ void DrawLayers(Show& sh, const CrossLayer& first, const CrossLayer& second, int
   DrawLayer(sh, second, T, k);
 }
 
-gdi::HDC OtherPicture(Show& sh, Half half) {
-  return FacePicture(sh, half == Half::First ? Half::Second : Half::First);
-}
-
 }  // namespace
 
 void FlipCross(Show& sh, int16_t& order, int16_t& choice) {
@@ -32,7 +28,7 @@ void FlipCross(Show& sh, int16_t& order, int16_t& choice) {
         const gdi::HDC face = FacePicture(sh, ph.half);
         if (order == 1) {
           // Picture choice 2 turns the other picture on the column layer.
-          const gdi::HDC columns = choice == 1 ? face : OtherPicture(sh, ph.half);
+          const gdi::HDC columns = choice == 1 ? face : FacePicture(sh, Other(ph.half));
           DrawLayers(sh, WholeLayer(sh, StripAxis::Columns, 1, columns, ph.half),
                      WholeLayer(sh, StripAxis::Rows, 1, face, ph.half), ph.k);
           return;

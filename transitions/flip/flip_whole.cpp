@@ -14,8 +14,7 @@ void FlipWhole(Show& sh, int16_t& sense, int16_t& axis) {
   RunFrameLoop(
       sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
-        const float work = Sng(2 * T - sh.tv.Frm_Cnt);
-        (ph.half == Half::First ? sh.tv.Work_A : sh.tv.Work_B) = work;
+        WriteWorkValue(sh, ph.half);
         DrawStrips(sh, {PanelFace{whole, Face{FacePicture(sh, ph.half), RecedeIn(first, ph.half)}}}, T, ph.k);
       });
 }

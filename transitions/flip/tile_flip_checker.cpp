@@ -18,8 +18,7 @@ void TileFlipChecker(Show& sh) {
   RunFrameLoop(
       sh, sh.opt.Half_Spd, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
-        const float work = Sng(2 * T - sh.tv.Frm_Cnt);
-        (ph.half == Half::First ? sh.tv.Work_A : sh.tv.Work_B) = work;
+        WriteWorkValue(sh, ph.half);
         const gdi::HDC picture = FacePicture(sh, ph.half);
         DrawTileStrips(sh, ph.half == Half::First ? kSetBFirst : kSetBSecond, picture, ph.half, T, ph.k);
         DrawTileStrips(sh, kSetA, picture, ph.half, T, ph.k);
