@@ -117,14 +117,7 @@ TEST(CubeDrift, ClosingTheWindowEndsThePhaseAtTheCycleEnd) {
   const Case cases[] = {{108, 1, 24}, {108, 13, 48}, {108, 61, 72}, {103, 1, 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE("T" + std::to_string(c.transition) + " closed at " + std::to_string(c.close_at));
-    RunOptions o;
-    o.transition = c.transition;
-    o.speed = 2;
-    o.keep_frames = false;
-    o.on_yield = [&](int n, Show& sh) {
-      if (n == c.close_at) sh.fx.Stop_Flg = true;
-    };
-    const EffectRun r = h.Run(o);
+    const EffectRun r = test::RunClosedAt(h, c.transition, 2, c.close_at);
     EXPECT_EQ(r.yield_count, c.yields);
     EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
   }

@@ -117,14 +117,7 @@ TEST(TileTumbleDrift, ClosingTheWindowEndsThePhaseAtTheCycleEnd) {
   const Case cases[] = {{1, 48}, {30, 96}, {100, 120}, {96, 192}};
   for (const Case& c : cases) {
     SCOPED_TRACE("close at " + std::to_string(c.close_at));
-    RunOptions o;
-    o.transition = 88;
-    o.speed = 1;
-    o.keep_frames = false;
-    o.on_yield = [&](int n, Show& sh) {
-      if (n == c.close_at) sh.fx.Stop_Flg = true;
-    };
-    const EffectRun r = h.Run(o);
+    const EffectRun r = test::RunClosedAt(h, 88, 1, c.close_at);
     EXPECT_EQ(r.yield_count, c.yields);
     EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
     EXPECT_TRUE(h.fx.Trans_Done);

@@ -61,4 +61,17 @@ inline EffectRun RunT(EffectHarness& h, int16_t transition, int16_t speed, bool 
   return h.Run(o);
 }
 
+// A run during which the display window is asked to close (Stop_Flg set) at the given yield.
+inline EffectRun RunClosedAt(EffectHarness& h, int16_t transition, int16_t speed, int at_yield,
+                             bool keep_frames = false) {
+  RunOptions o;
+  o.transition = transition;
+  o.speed = speed;
+  o.keep_frames = keep_frames;
+  o.on_yield = [at_yield](int n, Show& sh) {
+    if (n == at_yield) sh.fx.Stop_Flg = true;
+  };
+  return h.Run(o);
+}
+
 }  // namespace mv::test

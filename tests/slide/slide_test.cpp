@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/effects/effect_harness.h"
+#include "tests/effects/recorded_frames.h"
 #include "transitions/core/random.h"
 
 namespace mv {
@@ -217,13 +218,7 @@ TEST_F(SlideTest, StopFlgEndsDrumAndWaveButNewStillSlidesIn) {
     EffectHarness h(96, 64);
     const int slide = 96 / 16;
     const int stop_at = slide + 5;
-    RunOptions o;
-    o.transition = n;
-    o.speed = 2;
-    o.on_yield = [&](int yield_no, Show& sh) {
-      if (yield_no == stop_at) sh.fx.Stop_Flg = true;
-    };
-    const EffectRun r = h.Run(o);
+    const EffectRun r = test::RunClosedAt(h, n, 2, stop_at, /*keep_frames=*/true);
     EXPECT_EQ(r.frame_count, stop_at + slide + 1);
     ASSERT_EQ(r.sleeps.size(), static_cast<size_t>(2 * slide));
     EXPECT_EQ(r.sleeps[slide].after_frame, stop_at + 1);
