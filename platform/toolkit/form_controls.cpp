@@ -341,7 +341,10 @@ ListBox::ListBox(Container parent) {
   w->setSpacing(0);
   w->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   w->setItemDelegate(new RowDelegate(rowHeight_, extent_, w));
-  QObject::connect(w, &QListWidget::currentRowChanged, [this](int) { UserChanged(); });
+  // A mouse press makes the row current first and selects it afterwards, so the current row is
+  // not yet the selected one when currentRowChanged comes; the click runs once the selection has
+  // landed, for the mouse and the keys alike. Programmatic changes block the list's signals.
+  QObject::connect(w, &QListWidget::itemSelectionChanged, [this] { UserChanged(); });
   Attach(w, kWindowedLayer);
 }
 
@@ -397,8 +400,8 @@ const std::string& ListBox::ItemTag(int index) const {
 int ListBox::ListIndex() const {
   QListWidget* w = list();
   if (!w) return -1;
-  const int row = w->currentRow();
-  return row >= 0 && w->item(row)->isSelected() ? row : -1;
+  const QModelIndexList selected = w->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void ListBox::SetListIndex(int index) {

@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QScrollBar>
+#include <vector>
 
 #include "platform/toolkit/form_controls.h"
+#include "tests/windows/windows_fixture.h"
 #include "tests/winmgr/qt_app.h"
 
 namespace mv::tk {
@@ -33,6 +35,25 @@ TEST(FormControlsTest, OnlyTheUserRaisesListClicks) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(list.ListIndex(), 1);
   EXPECT_EQ(list.List(1), "y");
+}
+
+// A mouse press makes the row current before it selects it; the click must see the row selected.
+TEST(FormControlsTest, AClickOrAKeySeesTheRowItSelected) {
+  Form form("controls");
+  form.Move(0, 0, 200, 200);
+  ListBox list(form);
+  list.Move(10, 10, 120, 100);
+  for (const char* row : {"a", "b", "c"}) list.AddItem(row);
+  std::vector<int> seen;
+  list.OnClick = [&] { seen.push_back(list.ListIndex()); };
+  windows::testing::ShowActive(form);
+  windows::testing::ClickRow(list, 1);
+  windows::testing::ClickRow(list, 1);  // the row already selected
+  windows::testing::ClickRow(list, 2);
+  windows::testing::PressKey(form, Qt::Key_Up);
+  windows::testing::PressKey(form, Qt::Key_Home);
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 2, 1, 0}));
+  form.Unload();
 }
 
 TEST(FormControlsTest, TheComboBoxKeepsItsTextWhenFilled) {

@@ -37,17 +37,13 @@ class ScheduleWindowTest : public WindowsTest {
     return rec;
   }
   std::string Stored() { return Slurp(Data("Marovinta_P.rdm")); }
-  // Chooses a row as the user does.
-  static void Choose(tk::ListBox& list, int row) { list.list()->setCurrentRow(row); }
   static bool AnyGroupEnabled(Marovinta_T& t) {
     for (int g = 0; g <= 10; ++g)
       if (t.lbl_Group(g).Enabled()) return true;
     return false;
   }
-  void Release(Marovinta_T& t, int g) {
-    t.lbl_Group_MouseDown(g);
-    t.lbl_Group_MouseUp(g);
-  }
+  // A click on group button g (10: "ｸﾘｱ").
+  static void Release(Marovinta_T& t, int g) { ClickCentre(t.lbl_Group(g)); }
 
   std::unique_ptr<Marovinta_P> settings;
 };
@@ -55,15 +51,15 @@ class ScheduleWindowTest : public WindowsTest {
 TEST_F(ScheduleWindowTest, ModeThreeTuesdayFivePmGroupFourWritesOneCell) {
   Put(Data("Marovinta_P.rdm"), Fixture(3));
   Marovinta_T t(b, *settings);
-  t.Load();
+  ShowActive(t);
   EXPECT_EQ(t.Img_1(3).GetPicture(), settings->Img_On);
   EXPECT_FALSE(t.Pic_B(2).Visible());  // the hours wait for a day
-  Choose(*t.List_1, 2);                // Tuesday
+  ClickRow(*t.List_1, 2);              // Tuesday
   EXPECT_TRUE(t.Pic_B(2).Visible());
   EXPECT_FALSE(AnyGroupEnabled(t));
   ASSERT_EQ(t.List_2(1).ListCount(), 12);
   EXPECT_EQ(t.List_2(1).List(5), "17時～18時 7");
-  Choose(t.List_2(1), 5);
+  ClickRow(t.List_2(1), 5);
   EXPECT_TRUE(t.lbl_Group(4).Enabled());
   Release(t, 4);
   EXPECT_EQ(t.List_2(1).List(5), "17時～18時 4");
@@ -79,22 +75,22 @@ TEST_F(ScheduleWindowTest, ModeThreeTuesdayFivePmGroupFourWritesOneCell) {
 
 TEST_F(ScheduleWindowTest, ModeOneSundayTakesAGroupAndTheClearButtonABlank) {
   Marovinta_T t(b, *settings);
-  t.Load();
+  ShowActive(t);
   EXPECT_EQ(t.Img_1(0).GetPicture(), settings->Img_On);  // no file: no schedule
   EXPECT_FALSE(t.Pic_B(1).Visible());
   t.SetMode(1);
   ASSERT_EQ(t.List_1->ListCount(), 7);
   EXPECT_EQ(t.List_1->List(0), "日曜日  ");
-  Choose(*t.List_1, 0);
+  ClickRow(*t.List_1, 0);
   Release(t, 3);
   EXPECT_EQ(t.List_1->List(0), "日曜日 3");
   EXPECT_EQ(b.start.Sched_Rec.Cell(1, 0), '3');
   EXPECT_EQ(t.List_1->ListIndex(), -1);
   EXPECT_FALSE(AnyGroupEnabled(t));
 
-  Choose(*t.List_1, 6);  // Saturday
+  ClickRow(*t.List_1, 6);  // Saturday
   Release(t, 1);
-  Choose(*t.List_1, 0);
+  ClickRow(*t.List_1, 0);
   Release(t, 10);  // "ｸﾘｱ"
   EXPECT_EQ(t.List_1->List(0), "日曜日 ");
   EXPECT_EQ(t.List_1->List(6), "土曜日 1");
@@ -124,11 +120,11 @@ TEST_F(ScheduleWindowTest, OnlyGroupsWithTwoPicturesCanBeChosen) {
   Put(Data("Marovinta_5.rdm"), std::string(509, ' '));
   Put(Data("Marovinta_6.rdm"), std::string(510, ' '));
   Marovinta_T t(b, *settings);
-  t.Load();
+  ShowActive(t);
   EXPECT_TRUE(fs::exists(Data("Marovinta_9.rdm")));  // made empty by the look-up
   EXPECT_EQ(Slurp(Data("Marovinta_9.rdm")), "");
   t.SetMode(2);
-  Choose(t.List_2(0), 0);
+  ClickRow(t.List_2(0), 0);
   const bool expected[] = {false, true, false, true, true, false, true, false, false, false, true};
   for (int g = 0; g <= 10; ++g) {
     SCOPED_TRACE(g);

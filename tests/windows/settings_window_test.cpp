@@ -36,8 +36,6 @@ class SettingsWindowTest : public WindowsTest {
     return out;
   }
   bool RemoveButtonShown(Marovinta_P& w) { return w.lbl_Cmd(6).Visible() && w.Img_Cmd(6).Visible(); }
-  // Clicks list row i as the user does (the selection changes, then the click handler runs).
-  void ClickRow(Marovinta_P& w, int i) { w.List_1->list()->setCurrentRow(i); }
 };
 
 TEST_F(SettingsWindowTest, SwitchingGroupsWritesTheLeftListAndKeepsEachGroupsOptions) {
@@ -245,7 +243,7 @@ TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
   b.opt.Grp_Preview[0] = 1;
   ApplyGroup(b.opt, 0);
   Marovinta_P w(b);
-  w.Load();
+  ShowActive(w);
   struct Case {
     int w, h, tw, th;
   };
@@ -254,7 +252,7 @@ TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
     w.List_1->AddItem("", Picture(std::to_string(c.w) + "x" + std::to_string(c.h) + ".bmp", c.w, c.h));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    ClickRow(w, i);
+    ClickRow(*w.List_1, i);
     EXPECT_EQ(w.Pic_K->Box().Width(), cases[i].tw);
     EXPECT_EQ(w.Pic_K->Box().Height(), cases[i].th);
     EXPECT_EQ(w.F_Size->Caption(),
@@ -267,16 +265,16 @@ TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
 
   // A file that does not load shows no thumbnail rather than the last one.
   w.List_1->AddItem("", "C:\\missing.bmp");
-  ClickRow(w, 4);
+  ClickRow(*w.List_1, 4);
   EXPECT_EQ(w.F_Size->Caption(), "");
   EXPECT_EQ(gdi::DcSurface(w.Pic_K->Box().hDC()).row(20)[40] & 0xFFFFFF, 0xE0E0E0u);
 
   // With the preview off a click empties the caption and the box but shows the remove button.
-  ClickRow(w, 0);
+  ClickRow(*w.List_1, 0);
   w.SetPreview(0);
   w.lbl_Cmd(6).SetVisible(false);
   w.Img_Cmd(6).SetVisible(false);
-  ClickRow(w, 1);
+  ClickRow(*w.List_1, 1);
   EXPECT_EQ(w.F_Size->Caption(), "");
   EXPECT_TRUE(RemoveButtonShown(w));
 }
@@ -286,17 +284,17 @@ TEST_F(SettingsWindowTest, ListCommandsKeepTheirCountsAndSelection) {
   PutList(0, {a, c});
   ReadStored();
   Marovinta_P w(b);
-  w.Load();
+  ShowActive(w);
   // Removing with no row selected changes nothing, not even the count.
   w.lbl_Cmd_MouseUp(6);
   EXPECT_EQ(w.List_1->ListCount(), 2);
   EXPECT_EQ(w.lbl_Kensu->Caption(), "2 件");
   // Removing a row leaves no row selected (Qt would select the next one).
-  ClickRow(w, 0);
+  ClickRow(*w.List_1, 0);
   w.lbl_Cmd_MouseUp(6);
   EXPECT_EQ(w.List_1->ListIndex(), -1);
   EXPECT_EQ(w.List_1->ListCount(), 1);
-  ClickRow(w, 0);
+  ClickRow(*w.List_1, 0);
   w.lbl_Cmd_MouseUp(6);
   EXPECT_EQ(w.lbl_Kensu->Caption(), "0 件");
   EXPECT_FALSE(RemoveButtonShown(w));

@@ -1,9 +1,12 @@
 // A private data folder, scripted dialogs and message boxes, and End that unwinds, for driving
-// the settings and schedule windows' handlers offscreen.
+// the settings and schedule windows offscreen; mouse and key input delivered as a user's is.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QTest>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/toolkit/dialogs.h"
+#include "platform/toolkit/form_controls.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/startup/data_folder.h"
 #include "tests/winmgr/qt_app.h"
@@ -22,6 +26,37 @@
 namespace mv::windows::testing {
 
 struct Ended {};
+
+// A press and release of the left button at a point of a widget, sent to its window, which hands
+// it to whatever lies under that point.
+inline void ClickAt(QWidget* w, QPoint local) {
+  QWidget* top = w->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, local));
+}
+
+inline void ClickCentre(tk::Control& c) {
+  ClickAt(c.widget(), c.widget()->rect().center());
+}
+
+// A click on a row's text, near its left end: rows can be wider than the list.
+inline void ClickRow(tk::ListBox& list, int row) {
+  QListWidget* l = list.list();
+  const QRect r = l->visualItemRect(l->item(row));
+  ClickAt(l->viewport(), {r.left() + 20, r.center().y()});
+}
+
+// A key pressed and released in the window; it goes to the widget holding the focus.
+inline void PressKey(tk::Form& form, Qt::Key key) {
+  QTest::keyClick(form.widget()->windowHandle(), key);
+}
+
+// Shows the window and makes it the active one, as the user's click on it would.
+inline void ShowActive(tk::Form& form) {
+  form.Show();
+  form.widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.widget()));
+}
 
 class WindowsTest : public mv::testing::DataFolderTest {
  protected:

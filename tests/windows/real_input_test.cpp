@@ -1,0 +1,200 @@
+// The settings and schedule windows driven as a user drives them: mouse presses and keys go to
+// the window through Qt's event dispatch, which hands them to whatever lies under the pointer or
+// holds the focus; the tests then look at what the window shows.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QListWidget>
+#include <QTest>
+#include <QWindow>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/windows/windows_fixture.h"
+#include "windows/schedule_window.h"
+#include "windows/settings_window.h"
+
+namespace mv::windows::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the user does to one list: a click on a row, or a key while the list has the focus.
+struct Input {
+  enum Kind { Click, Down, Up, Focus } kind;
+  int list = 0;  // settings: List_1; schedule: 0 List_1, 1 and 2 the two hour lists
+  int row = 0;
+};
+
+struct Case {
+  const char* what;
+  int mode;  // -1: the settings window; 0..3: the schedule window, the mode chosen by a click
+  std::vector<Input> inputs;
+  std::string seen;  // what the window shows afterwards
+};
+
+class RealInputTest : public WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    ReadStored();
+    b.opt.Grp_Preview[0] = 1;
+    ApplyGroup(b.opt, 0);
+    PutList(0, {Picture("red.bmp", 8, 6, Qt::red), Picture("blue.bmp", 6, 8, Qt::blue),
+                Picture("green.bmp", 10, 10, Qt::green)});
+    // Groups 0, 1, 3 and 4 hold two pictures or more, enough for the schedule.
+    for (int g : {1, 3, 4}) PutList(g, {"C:\\a.bmp", "C:\\b.bmp"});
+  }
+
+  std::string Picture(const std::string& name, int w, int h, Qt::GlobalColor color) {
+    const fs::path host = base_ / "pictures" / name;
+    fs::create_directories(host.parent_path());
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(color);
+    EXPECT_TRUE(img.save(QString::fromStdString(host.string()), "BMP"));
+    return files::WindowsPath(host).value();
+  }
+
+  // The thumbnail's colour by name, its size caption and the remove button.
+  static std::string Seen(Marovinta_P& w) {
+    const QImage thumb = w.Pic_K->widget()->grab().toImage();
+    const QRgb c = thumb.pixel(thumb.width() / 2, thumb.height() / 2) & 0xFFFFFF;
+    const std::string colour = c == 0xFF0000   ? "red"
+                               : c == 0x0000FF ? "blue"
+                               : c == 0x00FF00 ? "green"
+                               : c == 0xE0E0E0 ? "empty"
+                                               : "other";
+    const bool remove = w.lbl_Cmd(6).widget()->isVisible() && w.Img_Cmd(6).widget()->isVisible();
+    return "thumbnail " + colour + ", \"" + w.F_Size->Caption() + "\", remove " +
+           (remove ? "shown" : "hidden");
+  }
+  // The hour panel and the group buttons that take a click.
+  static std::string Seen(Marovinta_T& t) {
+    std::string groups;
+    for (int g = 0; g <= 10; ++g)
+      if (t.lbl_Group(g).Enabled()) groups += (groups.empty() ? "" : " ") + t.lbl_Group(g).Caption();
+    return std::string("hours ") + (t.Pic_B(2).widget()->isVisible() ? "shown" : "hidden") + ", groups " +
+           (groups.empty() ? "none" : groups);
+  }
+
+  static void Apply(tk::Form& form, tk::ListBox& list, const Input& in) {
+    switch (in.kind) {
+      case Input::Click:
+        ClickRow(list, in.row);
+        break;
+      case Input::Focus:  // as the Tab key would
+        list.list()->setFocus(Qt::TabFocusReason);
+        break;
+      case Input::Down:
+        PressKey(form, Qt::Key_Down);
+        break;
+      case Input::Up:
+        PressKey(form, Qt::Key_Up);
+        break;
+    }
+  }
+};
+
+TEST_F(RealInputTest, EveryListRunsItsClickOnTheFirstClickAndOnKeys) {
+  using I = Input;
+  const Case cases[] = {
+      {"settings: one click", -1, {{I::Click, 0, 1}}, "thumbnail blue, \"Size ： 6 * 8\", remove shown"},
+      {"settings: one click, then another row",
+       -1,
+       {{I::Click, 0, 0}, {I::Click, 0, 2}},
+       "thumbnail green, \"Size ： 10 * 10\", remove shown"},
+      {"settings: the same row twice",
+       -1,
+       {{I::Click, 0, 0}, {I::Click, 0, 0}},
+       "thumbnail red, \"Size ： 8 * 6\", remove shown"},
+      {"settings: click, then down",
+       -1,
+       {{I::Click, 0, 0}, {I::Down}},
+       "thumbnail blue, \"Size ： 6 * 8\", remove shown"},
+      {"settings: click, then up",
+       -1,
+       {{I::Click, 0, 2}, {I::Up}},
+       "thumbnail blue, \"Size ： 6 * 8\", remove shown"},
+      // The focus comes to the first row unselected; the key moves on from there.
+      {"settings: tabbed in, down",
+       -1,
+       {{I::Focus}, {I::Down}},
+       "thumbnail blue, \"Size ： 6 * 8\", remove shown"},
+      {"schedule by day: one click", 1, {{I::Click, 0, 2}}, "hours hidden, groups 0 1 3 4 ｸﾘｱ"},
+      {"schedule by day: click, then down",
+       1,
+       {{I::Click, 0, 2}, {I::Down}},
+       "hours hidden, groups 0 1 3 4 ｸﾘｱ"},
+      {"schedule by hour: one click, morning", 2, {{I::Click, 1, 5}}, "hours shown, groups 0 1 3 4 ｸﾘｱ"},
+      {"schedule by hour: one click, afternoon", 2, {{I::Click, 2, 0}}, "hours shown, groups 0 1 3 4 ｸﾘｱ"},
+      {"schedule by hour: click, then up", 2, {{I::Click, 2, 4}, {I::Up}}, "hours shown, groups 0 1 3 4 ｸﾘｱ"},
+      {"schedule by day and hour: a day", 3, {{I::Click, 0, 2}}, "hours shown, groups none"},
+      {"schedule by day and hour: a day, then an hour",
+       3,
+       {{I::Click, 0, 2}, {I::Click, 2, 5}},
+       "hours shown, groups 0 1 3 4 ｸﾘｱ"},
+      {"schedule by day and hour: a day, an hour, the next hour by key",
+       3,
+       {{I::Click, 0, 2}, {I::Click, 1, 5}, {I::Down}},
+       "hours shown, groups 0 1 3 4 ｸﾘｱ"},
+      {"schedule by day and hour: an hour, then a day by key",
+       3,
+       {{I::Click, 0, 2}, {I::Click, 1, 5}, {I::Click, 0, 4}, {I::Down}},
+       "hours shown, groups none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Marovinta_P settings(b);
+    if (c.mode < 0) {
+      ShowActive(settings);
+      for (const Input& in : c.inputs) Apply(settings, *settings.List_1, in);
+      EXPECT_EQ(Seen(settings), c.seen);
+      settings.Unload();
+      continue;
+    }
+    settings.Load();
+    Marovinta_T t(b, settings);
+    ShowActive(t);
+    ClickAt(t.lbl_1(c.mode).widget(), {4, 6});
+    for (const Input& in : c.inputs) Apply(t, in.list == 0 ? *t.List_1 : t.List_2(in.list - 1), in);
+    EXPECT_EQ(Seen(t), c.seen);
+    t.Unload();
+  }
+}
+
+TEST_F(RealInputTest, AMouseOnlyUserRemovesAPicture) {
+  Marovinta_P w(b);
+  ShowActive(w);
+  EXPECT_EQ(Seen(w), "thumbnail empty, \"\", remove hidden");
+  ClickRow(*w.List_1, 1);
+  ASSERT_TRUE(w.lbl_Cmd(6).widget()->isVisible());
+  ClickAt(w.lbl_Cmd(6).widget(), w.lbl_Cmd(6).widget()->rect().center());
+  ASSERT_EQ(w.List_1->ListCount(), 2);
+  EXPECT_EQ(w.List_1->List(1).substr(w.List_1->List(1).size() - 9), "green.bmp");
+  EXPECT_EQ(w.lbl_Kensu->Caption(), "2 件");
+  EXPECT_EQ(w.List_1->ListIndex(), -1);
+  EXPECT_EQ(Seen(w).substr(Seen(w).rfind(',')), ", remove hidden");
+  w.Unload();
+}
+
+TEST_F(RealInputTest, AMouseOnlyUserSetsAnHourAndSaves) {
+  Marovinta_P settings(b);
+  settings.Load();
+  Marovinta_T t(b, settings);
+  ShowActive(t);
+  ClickAt(t.lbl_1(2).widget(), {4, 6});  // "時刻で変更"
+  ClickRow(t.List_2(1), 5);              // 17:00 - 18:00
+  ClickAt(t.lbl_Group(4).widget(), t.lbl_Group(4).widget()->rect().center());
+  EXPECT_EQ(t.List_2(1).List(5), "17時～18時 4");
+  EXPECT_EQ(Seen(t), "hours shown, groups none");
+  ClickAt(t.lbl_OK->widget(), t.lbl_OK->widget()->rect().center());
+  EXPECT_FALSE(t.Loaded());
+  const std::string rec = Slurp(Data("Marovinta_P.rdm"));
+  ASSERT_EQ(rec.size(), 202u);
+  EXPECT_EQ(rec[0], 2);
+  EXPECT_EQ(rec[2 + 8 * 18], '4');
+}
+
+}  // namespace
+}  // namespace mv::windows::testing
