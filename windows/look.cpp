@@ -85,11 +85,17 @@ void PlaceFaceAndCaption(tk::Image& face, tk::TextLabel& caption, int x, int y, 
   caption.Move(x, y + 4, w, h - 4);
 }
 
-void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y) {
+void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y, int width) {
+  constexpr int kMark = 13, kGap = 3;
   mark.SetStretch(true);
-  mark.Move(x, y, 13, 13);
+  mark.Move(x, y, kMark, kMark);
+  caption.SetIndent(kGap);
   caption.SetAutoSize(true);
-  caption.Move(x + 16, y);
+  caption.Move(x + kMark, y);
+  if (caption.Width() < kGap + width) {
+    caption.SetAutoSize(false);
+    caption.Move(x + kMark, y, kGap + width, caption.Height());
+  }
 }
 
 void TitleDrag::MouseDown(tk::Form& form, int button) {

@@ -53,8 +53,10 @@ void StyleCaption(tk::TextLabel& label, std::string_view caption, gdi::COLORREF 
 // Moves the pair "picture, then caption" so that the caption lies over the picture, 4 pixels
 // lower, centred and as wide as the picture.
 void PlaceFaceAndCaption(tk::Image& face, tk::TextLabel& caption, int x, int y, int w, int h);
-// An option mark 13 x 13 at (x, y) and its caption 16 pixels to its right.
-void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y);
+// An option: its mark 13 x 13 at (x, y) and its caption's text 16 pixels to its right. The
+// caption's box reaches back to the mark, so that mark, gap and text take the click as one
+// control. The caption is as wide as its text, or `width` when that is wider.
+void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y, int width = 0);
 
 // Sparse control arrays (indexes with gaps, as the command buttons have).
 template <class C, int N>

@@ -90,15 +90,13 @@ void Marovinta_T::Build() {
   lbl_0->Move(16, 8, 248, 13);
 
   // The mode marks and their captions.
-  const int markX[] = {16, 92, 184, 276}, captionX[] = {32, 108, 200, 292}, captionW[] = {48, 64, 64, 100};
+  const int markX[] = {16, 92, 184, 276}, captionW[] = {48, 64, 64, 100};
   const std::string_view modes[] = {"設定なし", "曜日で変更", "時刻で変更", "曜日と時刻で変更"};
   for (int k = 0; k < 4; ++k) {
     tk::Image& mark = Img_1.Add(body);
     tk::TextLabel& caption = lbl_1.Add(body);
-    mark.SetStretch(true);
-    mark.Move(markX[k], 32, 13, 13);
     StyleCaption(caption, modes[k]);
-    caption.Move(captionX[k], 32, captionW[k], 13);
+    PlaceOption(mark, caption, markX[k], 32, captionW[k]);
     const auto m = static_cast<int16_t>(k);
     mark.OnMouseDown = caption.OnMouseDown = [this, m](int, int, float, float) { SetMode(m); };
   }

@@ -203,7 +203,8 @@ void Marovinta_P::Build() {
   lbl_C = valueLabel(Pic_C(2), 40, 188, 53, 21);
   lbl_Kaiten = valueLabel(Pic_C(2), 76, 244, 21, 17);
   lbl_Trans = valueLabel(Pic_C(3), 508, 8, 29, 17);
-  lbl_Fname = valueLabel(Pic_C(3), 192, 32, 345, 33);
+  // A few pixels right of its place in the layout, clear of the end of "MP3、WAV".
+  lbl_Fname = valueLabel(Pic_C(3), 200, 32, 337, 33);
   lbl_Fname->SetAlignment(tk::TextLabel::Align::Left);
   lbl_Fname->SetWordWrap(true);
 

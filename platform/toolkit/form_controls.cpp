@@ -209,6 +209,15 @@ class TextLabelWidget : public QLabel {
   TextLabel& label_;
 };
 
+// The label takes its text's size, with room for glyphs whose ink reaches past their advance.
+void FitToText(QLabel* w) {
+  w->adjustSize();
+  if (w->wordWrap() || w->text().isEmpty()) return;
+  const QMargins m = w->contentsMargins();
+  const int ink = m.left() + w->fontMetrics().tightBoundingRect(w->text()).right() + 1 + m.right();
+  if (ink > w->width()) w->resize(ink, w->height());
+}
+
 }  // namespace
 
 TextLabel::TextLabel(Container parent) {
@@ -236,21 +245,21 @@ void TextLabel::Restyle() {
   pal.setColor(QPalette::Window, ColorOf(backColor_));
   w->setPalette(pal);
   w->setAutoFillBackground(!transparent_);
-  if (autoSize_) w->adjustSize();
+  if (autoSize_) FitToText(w);
 }
 
 void TextLabel::SetCaption(std::string_view utf8) {
   caption_ = std::string(utf8);
   if (QLabel* w = label()) {
     w->setText(Q(caption_));
-    if (autoSize_) w->adjustSize();
+    if (autoSize_) FitToText(w);
   }
 }
 
 void TextLabel::SetFont(std::string_view name, int pixelSize) {
   if (QLabel* w = label()) {
     w->setFont(FontOf(name, pixelSize));
-    if (autoSize_) w->adjustSize();
+    if (autoSize_) FitToText(w);
   }
 }
 
@@ -284,12 +293,19 @@ void TextLabel::SetBorder(bool on) {
   if (QLabel* w = label()) {
     w->setFrameStyle(on ? (QFrame::WinPanel | QFrame::Sunken) : QFrame::NoFrame);
     w->setLineWidth(on ? 2 : 0);
-    if (autoSize_) w->adjustSize();
+    if (autoSize_) FitToText(w);
   }
 }
 
 void TextLabel::SetWordWrap(bool on) {
   if (QLabel* w = label()) w->setWordWrap(on);
+}
+
+void TextLabel::SetIndent(int px) {
+  if (QLabel* w = label()) {
+    w->setContentsMargins(std::max(px, 0), 0, 0, 0);
+    if (autoSize_) FitToText(w);
+  }
 }
 
 // --- ListBox -----------------------------------------------------------------------------------

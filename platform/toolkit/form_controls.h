@@ -164,6 +164,8 @@ class TextLabel : public Control {
   void SetAutoSize(bool on);
   // Breaks the caption into lines at the label's width.
   void SetWordWrap(bool on);
+  // Blank pixels before the text, inside the label's box: they take the mouse as the text does.
+  void SetIndent(int px);
   QLabel* label() const;
 
   MouseHandler OnMouseDown, OnMouseUp, OnMouseMove;

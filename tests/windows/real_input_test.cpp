@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWindow>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,54 @@ TEST_F(RealInputTest, EveryListRunsItsClickOnTheFirstClickAndOnKeys) {
     EXPECT_EQ(Seen(t), c.seen);
     t.Unload();
   }
+}
+
+// Each option of both windows: its mark, the gap after the mark, and the two ends of its text
+// take the click alike.
+TEST_F(RealInputTest, AnOptionTakesTheClickOnItsMarkItsTextAndTheGapBetween) {
+  struct Options {
+    const char* what;
+    tk::Indexed<tk::Image>& marks;
+    tk::Indexed<tk::TextLabel>& captions;
+    std::function<void(int16_t)> set;
+  };
+  Marovinta_P w(b);
+  ShowActive(w);
+  Marovinta_T t(b, w);
+  const std::vector<Options> all = {
+      {"preview", w.Img_Pre, w.lbl_Pre, [&](int16_t v) { w.SetPreview(v); }},
+      {"size", w.Img_Pic_Size, w.lbl_Size_Kbn, [&](int16_t v) { w.SetSizeKind(v); }},
+      {"fit", w.Img_Fit_G, w.lbl_Fit_G, [&](int16_t v) { w.SetFit(v); }},
+      {"transition order", w.Img_Kind, w.lbl_Kind, [&](int16_t v) { w.SetTransOrder(v); }},
+      {"picture order", w.Img_Kind_Disp, w.lbl_Kind_Disp, [&](int16_t v) { w.SetImageOrder(v); }},
+      {"music", w.Img_BGM, w.lbl_BGM, [&](int16_t v) { w.SetBgmKind(v); }},
+      {"lock", w.Img_Lock, w.lbl_Lock, [&](int16_t v) { w.SetLock(v); }},
+      {"schedule mode", t.Img_1, t.lbl_1, [&](int16_t v) { t.SetMode(v); }},
+  };
+  for (const Options& o : all) {
+    if (&o.marks == &t.Img_1) {
+      w.Hide();
+      ShowActive(t);
+    }
+    for (int i = 0; i < o.marks.size(); ++i) {
+      QWidget* parent = o.marks(i).widget()->parentWidget();
+      const QRect mark = o.marks(i).widget()->geometry(), text = o.captions(i).widget()->geometry();
+      const struct {
+        const char* where;
+        QPoint at;
+      } points[] = {{"mark", mark.center()},
+                    {"gap", {mark.right() + 2, mark.center().y()}},
+                    {"first letter", {mark.left() + 17, mark.center().y()}},
+                    {"last letter", {text.right() - 1, mark.center().y()}}};
+      for (const auto& p : points) {
+        SCOPED_TRACE(std::string(o.what) + " " + std::to_string(i) + ", " + p.where);
+        o.set(static_cast<int16_t>((i + 1) % o.marks.size()));
+        ClickAt(parent, p.at);
+        EXPECT_EQ(o.marks(i).GetPicture(), w.Img_On);
+      }
+    }
+  }
+  t.Unload();
 }
 
 TEST_F(RealInputTest, AMouseOnlyUserRemovesAPicture) {
