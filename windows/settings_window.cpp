@@ -23,9 +23,15 @@ namespace {
 
 constexpr std::string_view kOpenTitle = "ﾌｧｲﾙを開く";
 constexpr std::string_view kFolderTitle = "フォルダーをクリックして選択状態にしてから ＯＫ を押してください";
-constexpr std::string_view kPathRefused = "ﾊﾟｽが長すぎるか、使えない文字を含むため設定できません。";
-constexpr std::string_view kScanRefused =
-    "件のﾌｧｲﾙはﾊﾟｽが長すぎるか、使えない文字を含むため追加しませんでした。";
+constexpr std::string_view kPathRefused = "このﾌｧｲﾙは設定できません。";
+constexpr std::string_view kFolderRefused = "このﾌｫﾙﾀﾞは使えません。";
+constexpr std::string_view kScanRefused = "次のﾌｧｲﾙは追加しませんでした。";
+constexpr std::string_view kNotCp932 = "Shift_JIS で表せない文字を含みます";
+constexpr std::string_view kBackslash = "名前に \\ を含みます";
+constexpr std::string_view kTooLong = "ﾊﾟｽが 255 ﾊﾞｲﾄを超えます";
+constexpr std::string_view kMoreRefused = "ほか";
+// The refused files a message names one by one; the rest it counts.
+constexpr size_t kRefusedNamed = 10;
 constexpr std::string_view kSaveFailed = "設定を保存できませんでした。";
 constexpr std::string_view kListFailed = "画像ﾌｧｲﾙのﾘｽﾄを保存できませんでした。";
 constexpr std::string_view kOverflow = "オーバーフローしました。";
@@ -44,6 +50,15 @@ bool HasPictureExtension(const std::filesystem::path& p) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return std::any_of(std::begin(kPictureExtensions), std::end(kPictureExtensions),
                      [&](std::string_view e) { return ext.size() == e.size() + 1 && ext.substr(1) == e; });
+}
+
+// Why the lists (CP932, one 255-byte record a path) cannot hold a host path, when they cannot.
+std::optional<std::string_view> Unstorable(const std::filesystem::path& host, size_t limit) {
+  if (const std::optional<std::string> path = files::WindowsPath(host))
+    return path->size() > limit ? std::optional(kTooLong) : std::nullopt;
+  for (const auto& part : host)
+    if (part.string().find('\\') != std::string::npos) return kBackslash;
+  return kNotCp932;
 }
 
 }  // namespace
@@ -541,13 +556,13 @@ void Marovinta_P::SetMusicPath(std::string cp932) {
 }
 
 std::optional<std::string> Marovinta_P::AcceptPath(const std::filesystem::path& host) {
-  std::optional<std::string> path = files::WindowsPath(host);
-  if (!path || path->size() > ListRecord::kLength || path->size() > kMaxIniValue) {
-    tk::MsgBox(std::string(kPathRefused) + "\n" + host.string(), tk::vbOKOnly | tk::vbExclamation,
-               kMessageTitle);
+  if (const std::optional<std::string_view> why =
+          Unstorable(host, std::min(ListRecord::kLength, kMaxIniValue))) {
+    tk::MsgBox(std::string(kPathRefused) + "\n" + host.string() + "\n" + std::string(*why),
+               tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
     return std::nullopt;
   }
-  return path;
+  return files::WindowsPath(host);
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -613,14 +628,15 @@ void Marovinta_P::lbl_Cmd_MouseUp(int index) {
 }
 
 void Marovinta_P::ChooseBgmFile() {
-  const auto host = tk::GetOpenFileName(this, {std::string(kOpenTitle), "BGMﾌｧｲﾙ (MP3 WAV)", "*.MP3;*.WAV"});
+  const auto host = tk::GetOpenFileName(
+      this, {std::string(kOpenTitle), "BGMﾌｧｲﾙ (MP3 WAV)", "*.MP3;*.WAV", tk::DialogPlace::Music});
   if (!host) return;
   if (std::optional<std::string> path = AcceptPath(*host)) SetMusicPath(*path);
 }
 
 void Marovinta_P::AddOneFile() {
-  const auto host = tk::GetOpenFileName(
-      this, {std::string(kOpenTitle), "画像ﾌｧｲﾙ (bmp gif jpg wmf)", "*.bmp;*.gif;*.jpg;*.wmf"});
+  const auto host = tk::GetOpenFileName(this, {std::string(kOpenTitle), "画像ﾌｧｲﾙ (bmp gif jpg wmf)",
+                                               "*.bmp;*.gif;*.jpg;*.wmf", tk::DialogPlace::Pictures});
   if (!host) return;
   if (std::optional<std::string> path = AcceptPath(*host)) List_1->AddItem(Utf8(*path), *path);
 }
@@ -632,31 +648,37 @@ void Marovinta_P::ChooseBackColor() {
 }
 
 void Marovinta_P::AddFolder() {
-  const auto host = tk::BrowseForFolder(this, {std::string(kFolderTitle)});
+  const auto host = tk::BrowseForFolder(this, {std::string(kFolderTitle), tk::DialogPlace::Pictures});
   if (!host) return;
   const std::optional<std::string> folder = files::WindowsPath(*host);
   if (!folder) {
-    tk::MsgBox(std::string(kPathRefused) + "\n" + host->string(), tk::vbOKOnly | tk::vbExclamation,
-               kMessageTitle);
+    tk::MsgBox(
+        std::string(kFolderRefused) + "\n" + host->string() + "\n" + std::string(*Unstorable(*host, 0)),
+        tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
     return;
   }
   Add_List.clear();
   Add_Cnt = 0;
-  Add_Refused = 0;
-  // Names the listing cannot give (CP932 cannot hold them) are counted as refused here.
+  Add_Refused.clear();
+  // Names CP932 cannot hold never come out of the folder's listing: they are looked for here.
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(*host, ec)) {
     const std::string name = e.path().filename().string();
-    if (!name.starts_with('.') && e.is_regular_file(ec) && HasPictureExtension(e.path()) &&
-        !files::ToCp932(name))
-      ++Add_Refused;
+    if (name.starts_with('.') || !e.is_regular_file(ec) || !HasPictureExtension(e.path())) continue;
+    if (!files::WindowsPath(e.path()))
+      Add_Refused.push_back(name + " : " + std::string(*Unstorable(e.path(), 0)));
   }
   for (std::string_view ext : kPictureExtensions) CollectFiles(*folder + "\\*." + std::string(ext));
   for (const std::string& path : Add_List) List_1->AddItem(Utf8(path), path);
   HideRemoveButton();
-  if (Add_Refused > 0)
-    tk::MsgBox(std::to_string(Add_Refused) + " " + std::string(kScanRefused),
-               tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
+  if (!Add_Refused.empty()) {
+    std::string text(kScanRefused);
+    for (size_t i = 0; i < Add_Refused.size() && i < kRefusedNamed; ++i) text += "\n" + Add_Refused[i];
+    if (Add_Refused.size() > kRefusedNamed)
+      text +=
+          "\n" + std::string(kMoreRefused) + " " + std::to_string(Add_Refused.size() - kRefusedNamed) + " 件";
+    tk::MsgBox(text, tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
+  }
 }
 
 void Marovinta_P::CollectFiles(const std::string& pattern) {
@@ -673,7 +695,7 @@ void Marovinta_P::CollectFiles(const std::string& pattern) {
     if (!attr || (*attr & (files::kAttrHidden | files::kAttrSystem | files::kAttrDirectory))) continue;
     if (!files::FileExists(path)) continue;
     if (path.size() > ListRecord::kLength) {
-      ++Add_Refused;
+      Add_Refused.push_back(Utf8(name) + " : " + std::string(kTooLong));
       continue;
     }
     if (Add_Cnt == std::numeric_limits<int16_t>::max()) {

@@ -63,8 +63,8 @@ class Marovinta_P : public tk::Form {
   TitleDrag drag;
   std::vector<std::string> Add_List;
   int16_t Add_Cnt = 0;
-  // Paths the folder scan refused (too long for a list record).
-  int Add_Refused = 0;
+  // The files the folder scan refused, each "name : why" (a list record cannot hold its path).
+  std::vector<std::string> Add_Refused;
   // A command (or the folder scan, which lets pending events run) is under way: other commands,
   // group switches and the exit button wait for it.
   bool Busy_Flg = false;

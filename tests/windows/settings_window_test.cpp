@@ -187,7 +187,9 @@ TEST_F(SettingsWindowTest, FolderScanTakesOrdinaryPicturesOfAnyCaseAndNothingEls
   for (const char* name : {"b.BMP", "a.jpg", "c.Gif", "e.WMF", ".h.jpg", "x.png", "sub/y.bmp", "ro.JPG"})
     Put(dir / name, "x");
   fs::permissions(dir / "ro.JPG", fs::perms::owner_read | fs::perms::group_read);
-  Put(dir / (std::string(250, 'n') + ".bmp"), "x");  // its path is longer than a list record
+  const std::string longName = std::string(250, 'n') + ".bmp";
+  Put(dir / longName, "x");    // its path is longer than a list record
+  Put(dir / "café.jpg", "x");  // CP932 has no "é"
   Marovinta_P w(b);
   w.Load();
   folderAnswer = dir;
@@ -197,8 +199,10 @@ TEST_F(SettingsWindowTest, FolderScanTakesOrdinaryPicturesOfAnyCaseAndNothingEls
             (std::vector<std::string>{z + "b.BMP", z + "c.Gif", z + "a.jpg", z + "ro.JPG", z + "e.WMF"}));
   EXPECT_EQ(w.lbl_Kensu->Caption(), "5 件");
   EXPECT_FALSE(RemoveButtonShown(w));
-  ASSERT_EQ(messages.size(), 1u);  // the long one is refused, with a word
-  EXPECT_EQ(messages[0].rfind("1 ", 0), 0u);
+  // The two refused files are named, each with why.
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "次のﾌｧｲﾙは追加しませんでした。\ncafé.jpg : Shift_JIS で表せない文字を含みます\n" +
+                             longName + " : ﾊﾟｽが 255 ﾊﾞｲﾄを超えます");
   ASSERT_EQ(folderTitles.size(), 1u);
   EXPECT_EQ(folderTitles[0], "フォルダーをクリックして選択状態にしてから ＯＫ を押してください");
 
@@ -231,7 +235,10 @@ TEST_F(SettingsWindowTest, PathsTheRecordsCannotHoldAreRefused) {
   w.lbl_Cmd_MouseUp(4);
   w.lbl_Cmd_MouseUp(4);
   EXPECT_EQ(w.List_1->ListCount(), 0);
-  EXPECT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "このﾌｧｲﾙは設定できません。\n" + longName.string() + "\nﾊﾟｽが 255 ﾊﾞｲﾄを超えます");
+  EXPECT_EQ(messages[1], "このﾌｧｲﾙは設定できません。\n" + (base_ / "café€.bmp").string() +
+                             "\nShift_JIS で表せない文字を含みます");
   EXPECT_EQ(w.lbl_Kensu->Caption(), "0 件");
   ASSERT_EQ(openCalls.size(), 2u);
   EXPECT_EQ(openCalls[0].title, "ﾌｧｲﾙを開く");
