@@ -1,14 +1,22 @@
-// The two windows on a real (virtual) X screen: each is drawn where its layout puts it, and the
-// screenshots are kept in the build folder (windows-screens/) to look at.
+// The two windows on a real (virtual) X screen: each is drawn where its layout puts it and answers
+// a click of the X pointer on a list row; the screenshots are kept in the build folder
+// (windows-screens/) to look at.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/settings_store.h"
 #include "platform/files/paths.h"
 #include "tests/startup/data_folder.h"
+#include "tests/windows/x_mouse.h"
 #include "tests/winmgr/qt_app.h"
 #include "tests/winmgr/screenshot.h"
 #include "tests/winmgr/x_session.h"
@@ -20,23 +28,59 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 
 class ScreenshotTest : public mv::testing::DataFolderTest {
  protected:
-  // Runs the demo on a private X server and grabs the screen once the window is up.
-  QImage Shoot(const std::string& which) {
+  // The demo showing a window on a private X server, and where the user clicks next.
+  struct Session {
     mv::testing::Xvfb x;
-    if (x.display().empty()) return {};
-    std::vector<std::string> env = mv::testing::XcbEnv(x.display());
+    std::unique_ptr<mv::testing::Child> demo;
+    QPoint click;
+    QRect look;  // where the click shows
+  };
+  std::unique_ptr<Session> Start(const std::string& which) {
+    auto s = std::make_unique<Session>();
+    if (s->x.display().empty()) return nullptr;
+    std::vector<std::string> env = mv::testing::XcbEnv(s->x.display());
     env.push_back("MAROVINTA_C_DRIVE=" + c_.string());
-    mv::testing::Child demo({std::string(MAROVINTA_BIN_DIR) + "/windows_demo", which}, env);
-    if (demo.ReadLine() != "shown") return {};
-    const std::vector<uint32_t> px = mv::testing::Screenshot(x.display(), kScreenW, kScreenH);
+    s->demo = std::make_unique<mv::testing::Child>(
+        std::vector<std::string>{std::string(MAROVINTA_BIN_DIR) + "/windows_demo", which}, env);
+    std::istringstream line(s->demo->ReadLine());
+    std::string word;
+    int v[6];
+    if (!(line >> word >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) || word != "shown") return nullptr;
+    s->click = {v[0], v[1]};
+    s->look = {v[2], v[3], v[4], v[5]};
+    return s;
+  }
+  // The screen now, kept in the build folder (windows-screens/) as name.png.
+  QImage Grab(const Session& s, const std::string& name) {
+    const std::vector<uint32_t> px = mv::testing::Screenshot(s.x.display(), kScreenW, kScreenH);
     if (px.size() != size_t{kScreenW} * kScreenH) return {};
     QImage img(kScreenW, kScreenH, QImage::Format_RGB32);
     for (int y = 0; y < kScreenH; ++y)
       for (int i = 0; i < kScreenW; ++i) img.setPixel(i, y, 0xFF000000u | px[size_t(y) * kScreenW + i]);
     const std::filesystem::path dir = std::filesystem::path(MAROVINTA_BIN_DIR) / ".." / "windows-screens";
     std::filesystem::create_directories(dir);
-    img.save(QString::fromStdString((dir / (which + ".png")).string()));
+    img.save(QString::fromStdString((dir / (name + ".png")).string()));
     return img;
+  }
+  // Clicks as a user's mouse does, then grabs the screen until `shows` holds (or a few seconds
+  // have gone by).
+  QImage ClickAndWait(const Session& s, const std::string& name,
+                      const std::function<bool(const QImage&)>& shows) {
+    if (!mv::testing::ClickScreenAt(s.x.display(), s.click.x(), s.click.y())) return {};
+    QImage img;
+    for (int i = 0; i < 50; ++i) {
+      img = Grab(s, name);
+      if (img.isNull() || shows(img)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return img;
+  }
+  // How many pixels of the rectangle have the colour.
+  static int Count(const QImage& img, const QRect& r, const std::function<bool(QRgb)>& is) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += is(img.pixel(x, y) & 0xFFFFFF);
+    return n;
   }
   // Three pictures in group 0, shown with their thumbnail; group 2 holds one.
   void PutData() {
@@ -58,9 +102,11 @@ class ScreenshotTest : public mv::testing::DataFolderTest {
   static bool Reddish(QRgb c) { return qRed(c) > qGreen(c) + 60; }
 };
 
-TEST_F(ScreenshotTest, TheSettingsWindowStandsCentredWithItsLook) {
+TEST_F(ScreenshotTest, TheSettingsWindowStandsCentredAndAClickOnARowShowsItsThumbnail) {
   PutData();
-  const QImage img = Shoot("settings");
+  const auto s = Start("settings");
+  ASSERT_NE(s, nullptr);
+  const QImage img = Grab(*s, "settings");
   ASSERT_FALSE(img.isNull());
   const int x = (kScreenW - 577) / 2, y = (kScreenH - 493) / 2;  // 223, 137
   EXPECT_FALSE(Bluish(img.pixel(x - 3, y + 100)));               // the desktop beside it
@@ -69,16 +115,33 @@ TEST_F(ScreenshotTest, TheSettingsWindowStandsCentredWithItsLook) {
   EXPECT_TRUE(Light(img.pixel(x + 7, y + 20 + 300)));            // marble between the panels
   EXPECT_EQ(img.pixel(x + 2 + 448 + 2 + 40 + 10, y + 20 + 2 + 48 + 2 + 188 + 10) & 0xFFFFFF,
             0x204080u);  // swatch
+  const auto empty = [](QRgb c) { return c == 0xE0E0E0; };
+  const int area = s->look.width() * s->look.height();
+  EXPECT_EQ(Count(img, s->look, empty), area);  // no thumbnail before the click
+
+  const QImage clicked = ClickAndWait(
+      *s, "settings-clicked", [&](const QImage& now) { return Count(now, s->look, empty) < area / 2; });
+  ASSERT_FALSE(clicked.isNull());
+  EXPECT_LT(Count(clicked, s->look, empty), area / 2);
 }
 
-TEST_F(ScreenshotTest, TheScheduleWindowStandsCentredOverTheSettingsWindow) {
+TEST_F(ScreenshotTest, TheScheduleWindowStandsCentredAndAClickOnAnHourEnablesTheGroups) {
   PutData();
-  const QImage img = Shoot("schedule");
+  const auto s = Start("schedule");
+  ASSERT_NE(s, nullptr);
+  const QImage img = Grab(*s, "schedule");
   ASSERT_FALSE(img.isNull());
   const int x = (kScreenW - 421) / 2, y = (kScreenH - 397) / 2;  // 301, 185
   EXPECT_TRUE(Bluish(img.pixel(x + 200, y + 10)));
   EXPECT_TRUE(Reddish(img.pixel(x + 396 + 2, y + 4 + 7)));
   EXPECT_TRUE(Light(img.pixel(x + 7, y + 20 + 200)));
+  // Group 0 holds three pictures: its digit turns from dimmed to black.
+  const auto black = [](QRgb c) { return c == 0; };
+  EXPECT_EQ(Count(img, s->look, black), 0);
+  const QImage clicked =
+      ClickAndWait(*s, "schedule-clicked", [&](const QImage& now) { return Count(now, s->look, black) > 0; });
+  ASSERT_FALSE(clicked.isNull());
+  EXPECT_GT(Count(clicked, s->look, black), 0);
 }
 
 }  // namespace
