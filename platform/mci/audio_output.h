@@ -22,7 +22,7 @@ class AudioOutput {
   // source has ended. Runs on the audio thread, with the output locked.
   using Pull = std::function<int(int16_t* out, int frames)>;
 
-  // nullptr when no output can be opened for this format.
+  // nullptr when no output can be opened for this format. Waits for the outputs still closing.
   static std::unique_ptr<AudioOutput> Open(int rate, int channels, Pull pull);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
@@ -51,5 +51,14 @@ class AudioOutput {
   bool started_ = false;
   std::atomic<bool> ended_{false};
 };
+
+// Closes an output without waiting for it: the output falls silent at once and is closed on a
+// thread of its own, then `source` (what it played) goes. SDL's close lets the output drain for up
+// to three buffers first, most of a second for 8 kHz sound, and no caller (least of all the end of
+// the show) should wait for that.
+void CloseInBackground(std::unique_ptr<AudioOutput> out, std::shared_ptr<void> source);
+
+// Returns once every output handed to CloseInBackground is closed and its source gone.
+void WaitForClosedOutputs();
 
 }  // namespace mv::mci

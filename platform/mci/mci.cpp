@@ -35,12 +35,17 @@ struct FileDevice {
 struct Sound {
   std::unique_ptr<WaveStream> stream;
   std::unique_ptr<AudioOutput> out;
-  // The output goes first: its audio thread reads the stream.
-  void Reset() {
-    out.reset();
-    stream.reset();
-  }
+  // Silent at once; the output is closed before the stream goes, as its audio thread reads it.
+  void Reset() { CloseInBackground(std::move(out), std::move(stream)); }
 };
+
+// A device that closes: silent at once, closed without waiting for the output to drain.
+void Retire(std::unique_ptr<CdDevice> cd) {
+  if (cd) CloseInBackground(std::move(cd->out), std::move(cd->disc));
+}
+void Retire(FileDevice&& device) {
+  CloseInBackground(std::move(device.out), std::move(device.stream));
+}
 
 // The layer's process-wide state, like the system's own device table.
 struct Layer {
@@ -271,7 +276,7 @@ Reply CdCommand(Layer& layer, std::string_view verb, const std::vector<std::stri
     cd.out->Pause();
     return {};
   }
-  layer.cd.reset();  // close
+  Retire(std::move(layer.cd));  // close
   return {};
 }
 
@@ -332,7 +337,8 @@ Reply FileCommand(Layer& layer, std::map<std::string, FileDevice>::iterator it, 
     file.out->Pause();
     return {};
   }
-  layer.files.erase(it);  // close
+  Retire(std::move(it->second));  // close
+  layer.files.erase(it);
   return {};
 }
 
@@ -482,10 +488,14 @@ Fakes SetFakes(Fakes fakes) {
 
 void CloseAll() {
   Layer& layer = TheLayer();
-  std::lock_guard lock(layer.mutex);
-  layer.sound.Reset();
-  layer.files.clear();
-  layer.cd.reset();
+  {
+    std::lock_guard lock(layer.mutex);
+    layer.sound.Reset();
+    for (auto& [alias, device] : layer.files) Retire(std::move(device));
+    layer.files.clear();
+    Retire(std::move(layer.cd));
+  }
+  WaitForClosedOutputs();
 }
 
 }  // namespace mv::mci

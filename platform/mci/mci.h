@@ -3,6 +3,9 @@
 // Sound goes out through SDL audio; the CD is read digitally (libcdio) and played through it too.
 //
 // Texts are CP932 bytes. File paths inside commands are Windows paths.
+// A close (and a sound stopped by PlaySoundA) silences the output at once and returns without
+// waiting for it to drain; the output itself is closed in the background, and the next open
+// waits for that.
 // MAROVINTA_CD_DEVICE names the CD drive or a disc image (.cue) to use instead of the default drive.
 #pragma once
 
@@ -64,7 +67,8 @@ struct Fakes {
 // Installs `fakes` and returns the ones they replace.
 Fakes SetFakes(Fakes fakes);
 
-// Closes every open device and stops every sound (what the end of the process would do).
+// Closes every open device and stops every sound (what the end of the process would do), and
+// returns once every output, also those closed before, is closed.
 void CloseAll();
 
 }  // namespace mv::mci

@@ -9,7 +9,11 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/toolkit/form_controls.h"
 #include "platform/toolkit/toolkit.h"
@@ -21,24 +25,196 @@ namespace mv::tk {
 
 namespace {
 
+struct Pacing {
+  PacingClock clock;  // installed by tests; empty: the real clock
+  PacingClock::TimePoint next{};
+};
+
+Pacing& ThePacing() {
+  static Pacing p;
+  return p;
+}
+
 // Holds each presented frame until the screen's next refresh slot, so an animation shows every
 // frame once and never runs ahead of the screen.
 void PaceFrame(QWidget& w) {
   using Clock = std::chrono::steady_clock;
-  static Clock::time_point next{};
+  Pacing& pacing = ThePacing();
+  if (!pacing.clock && !PacedPresentation()) return;
   QScreen* screen = w.screen();
   const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-  const auto now = Clock::now();
-  if (now < next) {
-    std::this_thread::sleep_until(next);
-    next += period;
+  const auto now = pacing.clock ? pacing.clock.now() : Clock::now();
+  if (now < pacing.next) {
+    if (pacing.clock)
+      pacing.clock.waitUntil(pacing.next);
+    else
+      std::this_thread::sleep_until(pacing.next);
+    pacing.next += period;
   } else {
-    next = now + period;
+    pacing.next = now + period;
   }
 }
 
+// The fingerprint: eight 64-bit lanes, each taking per 8 bytes the product of the two halves of
+// the data mixed with a key that depends on the position in a 1 KB block, plus the neighbour
+// lane's data; the lanes are scrambled after each block, so order matters across blocks too.
+// With AVX2, two multiplies per 32 bytes keep it at the speed of reading the frame.
+constexpr uint64_t kPrime32 = 0x9E3779B1u;
+constexpr uint64_t kPrime64a = 0x9E3779B185EBCA87ull, kPrime64b = 0xC2B2AE3D27D4EB4Full;
+constexpr int kStripe = 64, kStripesPerBlock = 16, kBlock = kStripe * kStripesPerBlock;
+
+// 16 stripe keys (a stripe s uses keys s to s + 7) and 8 scramble keys, from a fixed seed.
+struct Keys {
+  uint64_t k[kStripesPerBlock + 16];
+};
+constexpr Keys MakeKeys() {
+  Keys keys{};
+  uint64_t x = 0x243F6A8885A308D3ull;
+  for (uint64_t& v : keys.k) {
+    x += 0x9E3779B97F4A7C15ull;
+    uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    v = z ^ (z >> 31);
+  }
+  return keys;
+}
+alignas(16) constexpr Keys kKeys = MakeKeys();
+constexpr const uint64_t* kScrambleKeys = kKeys.k + kStripesPerBlock + 8;
+
+struct Lanes {
+  alignas(32) uint64_t v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+};
+
+void Stripe(Lanes& a, const unsigned char* p, int s) {
+  for (int j = 0; j < 8; ++j) {
+    uint64_t d;
+    std::memcpy(&d, p + 8 * j, 8);
+    const uint64_t dk = d ^ kKeys.k[s + j];
+    a.v[j ^ 1] += d;
+    a.v[j] += (dk & 0xFFFFFFFFu) * (dk >> 32);
+  }
+}
+
+void Scramble(Lanes& a) {
+  for (uint64_t& x : a.v) {
+    x ^= x >> 47;
+    x ^= kScrambleKeys[&x - a.v];
+    x *= kPrime32;
+  }
+}
+
+// Takes in `size` bytes as blocks, then whole stripes, then the rest padded with zeros to a
+// stripe; ends with a scramble, so the next run of bytes starts afresh.
+void Absorb(Lanes& a, const unsigned char* p, size_t size) {
+  size_t i = 0;
+  for (; i + kBlock <= size; i += kBlock) {
+    for (int s = 0; s < kStripesPerBlock; ++s) Stripe(a, p + i + s * kStripe, s);
+    Scramble(a);
+  }
+  int s = 0;
+  for (; i + kStripe <= size; i += kStripe) Stripe(a, p + i, s++);
+  if (i < size) {
+    unsigned char last[kStripe] = {};
+    std::memcpy(last, p + i, size - i);
+    Stripe(a, last, s);
+  }
+  Scramble(a);
+}
+
+#if defined(__x86_64__)
+// The same in 256-bit registers, four lanes each, where the processor has them.
+#define MV_AVX2 __attribute__((target("avx2")))
+
+MV_AVX2 inline __attribute__((always_inline)) void StripeAvx2(__m256i (&acc)[2], const unsigned char* p,
+                                                              int s) {
+  for (int j = 0; j < 2; ++j) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j));
+    const __m256i key = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeys.k + s + 4 * j));
+    const __m256i dk = _mm256_xor_si256(d, key);
+    const __m256i product = _mm256_mul_epu32(dk, _mm256_shuffle_epi32(dk, _MM_SHUFFLE(0, 3, 0, 1)));
+    acc[j] =
+        _mm256_add_epi64(acc[j], _mm256_add_epi64(product, _mm256_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+  }
+}
+
+MV_AVX2 inline __attribute__((always_inline)) void ScrambleAvx2(__m256i (&acc)[2]) {
+  const __m256i prime = _mm256_set1_epi32(static_cast<int>(kPrime32));
+  for (int j = 0; j < 2; ++j) {
+    __m256i x = acc[j];
+    x = _mm256_xor_si256(x, _mm256_srli_epi64(x, 47));
+    x = _mm256_xor_si256(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kScrambleKeys + 4 * j)));
+    const __m256i high = _mm256_mul_epu32(_mm256_shuffle_epi32(x, _MM_SHUFFLE(0, 3, 0, 1)), prime);
+    acc[j] = _mm256_add_epi64(_mm256_mul_epu32(x, prime), _mm256_slli_epi64(high, 32));
+  }
+}
+
+MV_AVX2 void AbsorbAvx2(Lanes& a, const unsigned char* p, size_t size) {
+  __m256i acc[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(a.v)),
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(a.v + 4))};
+  size_t i = 0;
+  for (; i + kBlock <= size; i += kBlock) {
+    for (int s = 0; s < kStripesPerBlock; ++s) StripeAvx2(acc, p + i + s * kStripe, s);
+    ScrambleAvx2(acc);
+  }
+  int s = 0;
+  for (; i + kStripe <= size; i += kStripe) StripeAvx2(acc, p + i, s++);
+  if (i < size) {
+    unsigned char last[kStripe] = {};
+    std::memcpy(last, p + i, size - i);
+    StripeAvx2(acc, last, s);
+  }
+  ScrambleAvx2(acc);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(a.v), acc[0]);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(a.v + 4), acc[1]);
+}
+#undef MV_AVX2
+#endif
+
+void AbsorbBest(Lanes& a, const unsigned char* p, size_t size) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return AbsorbAvx2(a, p, size);
+#endif
+  Absorb(a, p, size);
+}
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= kPrime64b;
+  h ^= h >> 29;
+  h *= kPrime64a;
+  return h ^ (h >> 32);
+}
+
 }  // namespace
+
+PacingClock SetPacingClock(PacingClock clock) {
+  Pacing& pacing = ThePacing();
+  PacingClock old = std::move(pacing.clock);
+  pacing.clock = std::move(clock);
+  pacing.next = {};
+  return old;
+}
+
+uint64_t SurfaceFingerprint(const gdi::Surface& s) {
+  Lanes a;
+  if (s) {
+    const auto row_bytes = static_cast<size_t>(s.width) * 4;
+    if (s.stride == s.width) {
+      AbsorbBest(a, reinterpret_cast<const unsigned char*>(s.bits),
+                 row_bytes * static_cast<size_t>(s.height));
+    } else {
+      for (int y = 0; y < s.height; ++y)
+        AbsorbBest(a, reinterpret_cast<const unsigned char*>(s.row(y)), row_bytes);
+    }
+  }
+  const uint64_t* lanes = a.v;
+  uint64_t h = (uint64_t{static_cast<uint32_t>(s.width)} << 32 | static_cast<uint32_t>(s.height)) * kPrime64a;
+  for (int j = 0; j < 8; ++j) h = Mix(h ^ lanes[j]) + j;
+  return Mix(h);
+}
 
 // --- PictureBox ------------------------------------------------------------------------------
 
@@ -100,6 +276,8 @@ QWidget* PictureBox::widget() const {
 }
 
 void PictureBox::Paint(QWidget& w) {
+  // A paint of its own (an expose, a resize) leaves the screen's picture unknown to Refresh.
+  if (!refreshing_) shownKnown_ = false;
   QPainter p(&w);
   if (persistent_) {
     const gdi::Surface s = gdi::DcSurface(dc_.get());
@@ -131,8 +309,18 @@ void PictureBox::Cls() {
 void PictureBox::Refresh() {
   gdi::RecordRefresh(dc_.get());
   if (!widget_ || !widget_->isVisible()) return;
+  // A frame that shows nothing new costs no refresh slot: the caller's next yield comes at once.
+  uint64_t print = 0;
+  if (persistent_) {
+    print = SurfaceFingerprint(gdi::DcSurface(dc_.get()));
+    if (shownKnown_ && print == shownPrint_) return;
+  }
+  refreshing_ = true;
   widget_->repaint();
-  if (PacedPresentation()) PaceFrame(*widget_);
+  refreshing_ = false;
+  shownPrint_ = print;
+  shownKnown_ = persistent_;
+  PaceFrame(*widget_);
 }
 
 void PictureBox::SetPicture(gdi::UniqueBitmap picture) {

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -151,6 +152,8 @@ class PictureBox {
   // Clears the persistent image to the background colour, with the picture at (0, 0) on top.
   void Cls();
   // Shows the persistent image on the screen now (paced to the screen's refresh on a real screen).
+  // An image identical to the one this box last showed is not shown again and takes no refresh
+  // slot: it returns at once.
   void Refresh();
 
   // The box takes the picture (0 = empty). With AutoSize it takes the picture's size; the
@@ -203,6 +206,11 @@ class PictureBox {
   bool persistent_;
   bool autoSize_ = false;
   bool visible_ = true;
+  // The fingerprint of the image the last Refresh put on the screen, while nothing else has
+  // painted the box since.
+  uint64_t shownPrint_ = 0;
+  bool shownKnown_ = false;
+  bool refreshing_ = false;
 };
 
 // A label: one line of text on the form, transparent or on its background colour. Labels lie
@@ -323,5 +331,21 @@ constexpr int TwipsPerPixelY = 15;
 // Whether presented frames wait for the screen's next refresh: on a real screen, never
 // headless (offscreen platform) or under tests (MAROVINTA_TEST set).
 bool PacedPresentation();
+
+// The clock that paces presented frames: the time now, and a wait until a given time.
+struct PacingClock {
+  using TimePoint = std::chrono::steady_clock::time_point;
+  std::function<TimePoint()> now;
+  std::function<void(TimePoint)> waitUntil;
+  explicit operator bool() const { return now && waitUntil; }
+};
+// Installs a clock that paces every presented frame, headless too, at the screen's refresh rate
+// (tests count the waits); an empty one restores the real clock, which paces only when
+// PacedPresentation holds. Returns the clock it replaces.
+PacingClock SetPacingClock(PacingClock clock);
+
+// A 64-bit fingerprint of a surface's size and pixels: equal images give equal prints, and two
+// different images the same print with a chance of about 2^-64.
+uint64_t SurfaceFingerprint(const gdi::Surface& s);
 
 }  // namespace mv::tk

@@ -251,6 +251,59 @@ TEST(BandEnd, DiagonalCrossTurnsOffDiagonalTilesTwice) {
   EXPECT_EQ(checked, 5);
 }
 
+// Once a band has ended, everything from the first band up to the next band's first line shows
+// NEW: no line of background stays between two bands where the band-end copy's rounded size falls
+// short of the next band's rounded start (1600 x 900 in mode 2: rows 224, 337, 674 and 787; W =
+// 202 in mode 1: columns 75 and 151).
+struct SeamCase {
+  int16_t transition;
+  int width, height;
+};
+void PrintTo(const SeamCase& c, std::ostream* os) {
+  *os << "T" << c.transition << " " << c.width << "x" << c.height;
+}
+
+class BandSeams : public testing::TestWithParam<SeamCase> {};
+
+TEST_P(BandSeams, FinishedBandsShowNewUpToTheNextBand) {
+  const SeamCase& c = GetParam();
+  const bool columns = c.transition != kMode2;
+  const int bands = c.transition == kMode3 ? 4 : 8;
+  const int side = columns ? c.width : c.height;
+  EffectHarness h(c.width, c.height);
+  RunOptions o;
+  o.transition = c.transition;
+  o.speed = kStep2;
+  o.keep_frames = false;
+  o.record_calls = false;
+  int checked = 0;
+  o.on_frame = [&](int n, const QImage& f) {
+    if (n % 13 != 0 || n / 13 > bands) return;
+    const int b = n / 13 - 1;  // the band that ended in this frame
+    const int end = static_cast<int>(std::nearbyint((b + 1) * double(side) / bands));
+    ++checked;
+    for (int line = 0; line < end; ++line) {
+      for (int across = 0; across < (columns ? c.height : c.width); ++across) {
+        const int x = columns ? line : across, y = columns ? across : line;
+        ASSERT_EQ(Origin(f.pixel(x, y)), (PixelOrigin{Source::New, x, y}))
+            << "after band " << b << " at (" << x << "," << y << "): " << Describe(f.pixel(x, y));
+      }
+    }
+  };
+  h.Run(o);
+  EXPECT_EQ(checked, bands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BandSeams,
+                         testing::Values(SeamCase{kMode2, 1600, 900}, SeamCase{kMode1, 202, 150},
+                                         SeamCase{kMode3, 202, 150}, SeamCase{kMode5, 202, 150},
+                                         SeamCase{kMode7, 202, 150}, SeamCase{kMode2, 160, 202},
+                                         SeamCase{kMode7, 1366, 768}),
+                         [](const auto& i) {
+                           return "T" + std::to_string(i.param.transition) + "_" +
+                                  std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
+
 // --- Plain bands (modes 1, 2, 7, 8) -------------------------------------------------------------
 
 TEST(PlainBands, AlternateTheRecedingEdgeTileByTile) {

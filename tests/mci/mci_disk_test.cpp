@@ -29,8 +29,10 @@ class DiskOutput : public MciTest {
     std::filesystem::remove(file_);
   }
 
-  // The 16-bit samples written so far (the output keeps the source's own format).
+  // The 16-bit samples written (the output keeps the source's own format), once every output is
+  // closed: a close returns before the output has drained.
   std::vector<int16_t> Samples() const {
+    CloseAll();
     std::ifstream in(file_, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> s(bytes.size() / 2);

@@ -292,6 +292,44 @@ INSTANTIATE_TEST_SUITE_P(
                     BandRun{79, 320, 800, {{0, 0, 320, 267}, {0, 0, 320, 533}}},
                     BandRun{80, 854, 200, {{0, 0, 214, 200}, {0, 0, 427, 200}, {0, 0, 640, 200}}}));
 
+// At c = 12 the strips are 0 pixels thick and the turning band shows nothing but the background,
+// from the first line of its strips on, also where a band edge is fractional (rows at H = 1024:
+// 341.33 and 682.67, strips from 341 and 682; columns at W = 854 and 202).
+TEST(DoorBands, MidTurnTheWholeBandIsCleared) {
+  struct Case {
+    int16_t transition;
+    int w, h;
+  };
+  for (const Case c : {Case{79, 320, 1024}, Case{79, 640, 480}, Case{80, 854, 200}, Case{80, 202, 150}}) {
+    SCOPED_TRACE("T" + std::to_string(c.transition) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    const bool rows = c.transition == 79;
+    const int bands = rows ? 3 : 4;
+    const int size = rows ? c.h / 3 : c.w / 4;  // q or p
+    EffectHarness h(c.w, c.h);
+    RunOptions o;
+    o.transition = c.transition;
+    o.speed = 1;
+    o.keep_frames = false;
+    o.record_calls = false;
+    std::vector<QImage> mid;
+    o.on_frame = [&](int n, const QImage& img) {
+      if (n % 25 == 12) mid.push_back(img);
+    };
+    h.Run(o);
+    ASSERT_EQ(mid.size(), size_t(bands));
+    for (int b = 0; b < bands; ++b) {
+      const int from = b * size, to = b + 1 < bands ? (b + 1) * size : (rows ? c.h : c.w);
+      for (int line = from; line < to; ++line) {
+        for (int across = 0; across < (rows ? c.w : c.h); ++across) {
+          const int x = rows ? across : line, y = rows ? line : across;
+          ASSERT_EQ(Origin(mid[b].pixel(x, y)).source, Source::Background)
+              << "band " << b << " (" << x << "," << y << "): " << Describe(mid[b].pixel(x, y));
+        }
+      }
+    }
+  }
+}
+
 TEST(DoorBands, RowsMirrorTheMiddleAndClearOnlyTheBand) {
   EffectHarness h(640, 480);  // p = q = 160, n = 13
   const auto frames = Frames(RunT(h, 80, 1));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QImage>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "engine/settings_store.h"
+#include "engine/startup.h"
 #include "platform/files/paths.h"
 #include "tests/show/x_keys.h"
 #include "tests/winmgr/screenshot.h"
@@ -45,8 +47,9 @@ class ShowEndToEnd : public ::testing::Test {
     fs::remove_all(base_, ec);
   }
 
-  // Group 0 shows 640 x 480 fitted, in sequential order, changing every 10 seconds, on kBack.
-  void WriteDataFolder(const std::vector<fs::path>& pictures) {
+  // Group 0 shows 640 x 480 fitted, in sequential order, changing every 10 seconds, on kBack,
+  // with the music file when one is given.
+  void WriteDataFolder(const std::vector<fs::path>& pictures, const fs::path& music = {}) {
     SettingsRecord rec = SettingsRecord::Defaults();
     rec.S_Size[0] = 0;
     rec.S_Fit[0] = 1;
@@ -60,6 +63,33 @@ class ShowEndToEnd : public ::testing::Test {
     std::string list;
     for (const fs::path& p : pictures) list += ListRecord{files::WindowsPath(p).value()}.Encode();
     Put(data / "Marovinta_0.rdm", list);
+    if (!music.empty()) {
+      rec.S_Bgm[0] = 2;
+      Put(data / "Marovinta_S.rdm", rec.Encode());
+      Put(data / "Marovinta.ini", "[" + std::string(kIniSection) + "]\r\n" + std::string(kBgmKeyPrefix) +
+                                      "0=" + files::WindowsPath(music).value() + "\r\n");
+    }
+  }
+
+  // Two one-colour pictures for a show that only has to run.
+  std::vector<fs::path> PlainPictures() {
+    std::vector<fs::path> paths;
+    for (const uint32_t colour : {0x808080u, 0x406080u}) {
+      QImage img(64, 48, QImage::Format_RGB32);
+      img.fill(colour);
+      paths.push_back(base_ / "pictures" / ("p" + std::to_string(paths.size()) + ".bmp"));
+      fs::create_directories(paths.back().parent_path());
+      EXPECT_TRUE(img.save(QString::fromStdString(paths.back().string()), "BMP"));
+    }
+    return paths;
+  }
+
+  std::vector<std::string> ChildEnv(const testing::Xvfb& xvfb) const {
+    std::vector<std::string> env = testing::XcbEnv(xvfb.display());
+    env.push_back("MAROVINTA_C_DRIVE=" + (base_ / "c").string());
+    env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
   }
 
   fs::path base_, runtime_;
@@ -124,6 +154,99 @@ TEST_F(ShowEndToEnd, ShowsTheFirstNewPictureAndEndsOnAKey) {
   ASSERT_TRUE(testing::SendSpaceKey(xvfb.display(), "Marovinta_Main"));
   EXPECT_EQ(show.Wait(10000), 0);
   EXPECT_FALSE(fs::exists(hand_over));
+}
+
+// Whether the process has a thread whose name starts with `prefix`.
+bool HasThread(pid_t pid, std::string_view prefix) {
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+template <class F>
+bool WaitFor(F done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Presses the key, then waits (up to 10 s) for the child to end: its exit code and how long after
+// the key it ended.
+struct Ending {
+  int code = -1;
+  std::chrono::milliseconds after_key{0};
+};
+Ending PressAndWaitForExit(testing::Child& child, const std::string& display, const std::string& key) {
+  Ending e;
+  if (!testing::PressKey(display, key)) return e;
+  const auto pressed = std::chrono::steady_clock::now();
+  const auto deadline = pressed + std::chrono::seconds(10);
+  // Looks without reaping: the child object reaps it.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  e.after_key =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+  e.code = child.Wait(100);
+  return e;
+}
+
+// The ending input reaches the program through the X server and its event loop; the program itself
+// must be gone at once after it. Sanitizer builds run several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kPromptExit{1000};
+#else
+constexpr std::chrono::milliseconds kPromptExit{200};
+#endif
+
+class ShowEndsWithMusic : public ShowEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShowEndsWithMusic, AtOnce) {
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  // 8 kHz sound: SDL's close alone would wait three quarters of a second for it to drain.
+  WriteDataFolder(PlainPictures(), fs::path(MAROVINTA_TEST_DATA) / "music" / GetParam());
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
+
+  ASSERT_TRUE(WaitFor([&] { return testing::WindowMapped(xvfb.display(), "Marovinta_Main"); },
+                      std::chrono::seconds(40)))
+      << "the show never came up";
+  // SDL plays on a thread of its own once the output is open.
+  ASSERT_TRUE(WaitFor([&] { return HasThread(show.pid(), "SDLAudio"); }, std::chrono::seconds(20)))
+      << "the music never started";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const Ending e = PressAndWaitForExit(show, xvfb.display(), "space");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_LT(e.after_key, kPromptExit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, ShowEndsWithMusic, ::testing::Values("tone.mp3", "tone.wav"),
+                         [](const auto& i) { return std::string(i.param).substr(5); });
+
+TEST_F(ShowEndToEnd, EndsAtOnceAfterTheStartUpMessage) {
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  WriteDataFolder({});  // no pictures: the start-up says so and ends
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
+
+  ASSERT_TRUE(WaitFor([&] { return testing::WindowMapped(xvfb.display(), std::string(kMessageTitle)); },
+                      std::chrono::seconds(40)))
+      << "no message box";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const Ending e = PressAndWaitForExit(show, xvfb.display(), "Return");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_LT(e.after_key, kPromptExit);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <cstring>
@@ -51,6 +52,32 @@ bool SendSpaceKey(const std::string& display, const std::string& name) {
   }
   XCloseDisplay(d);
   return w != 0;
+}
+
+bool PressKey(const std::string& display, const std::string& keysym) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  int event = 0, error = 0, major = 0, minor = 0;
+  const KeySym sym = XStringToKeysym(keysym.c_str());
+  const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(d, sym) : 0;
+  const bool ok = XTestQueryExtension(d, &event, &error, &major, &minor) && code != 0;
+  if (ok) {
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+  }
+  XCloseDisplay(d);
+  return ok;
+}
+
+bool WindowMapped(const std::string& display, const std::string& name) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  const Window w = FindNamed(d, DefaultRootWindow(d), name);
+  XWindowAttributes a{};
+  const bool mapped = w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  XCloseDisplay(d);
+  return mapped;
 }
 
 }  // namespace mv::testing

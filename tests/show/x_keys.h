@@ -10,4 +10,12 @@ namespace mv::testing {
 // the display cannot be opened or no such window is mapped.
 bool SendSpaceKey(const std::string& display, const std::string& name);
 
+// Presses and releases a key as the keyboard would (XTest), to whichever window has the keyboard;
+// `keysym` is an X key name ("space", "Return"). False when the display cannot be opened, it has
+// no XTest or the name is not known. Returns once the server has taken both events.
+bool PressKey(const std::string& display, const std::string& keysym);
+
+// Whether a top-level window named `name` is mapped on the display.
+bool WindowMapped(const std::string& display, const std::string& name);
+
 }  // namespace mv::testing

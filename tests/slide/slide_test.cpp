@@ -443,6 +443,42 @@ TEST_F(SlideTest, BulgeBandAt480) {
   }
 }
 
+// The band enters from beyond one edge and leaves beyond the other: the first frame is the whole
+// OLD picture and the last frame drawn the whole NEW one, whichever side the strips are pushed to.
+// (Pushed toward larger coordinates, the inclusive black box of a strip just off the area once
+// reached pixel (0, 0).)
+TEST_F(SlideTest, BulgeFirstFrameOldLastFrameNew) {
+  struct Case {
+    int W, H;
+    float k_draw;  // 0: r = 10, two bands; 0.7 at H = 480: r = 30, one band
+  };
+  for (const Case c : {Case{96, 144, 0.0f}, Case{96, 480, 0.7f}}) {
+    for (int16_t transition = 129; transition <= 132; ++transition) {
+      for (const float dir_draw : {0.2f, 0.8f}) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " transition " +
+                     std::to_string(transition) +
+                     (dir_draw < 0.5f ? " pushed to smaller" : " pushed to larger"));
+        EffectHarness h(c.W, c.H);
+        Random().Script({c.k_draw, dir_draw});
+        RunOptions o;
+        o.transition = transition;
+        o.keep_frames = false;
+        o.record_calls = false;
+        QImage first, drawn[2];  // the last two frames: the last drawn one, then the final refresh
+        o.on_frame = [&](int n, const QImage& f) {
+          if (n == 1) first = f;
+          drawn[0] = std::move(drawn[1]);
+          drawn[1] = f;
+        };
+        const EffectRun r = h.Run(o);
+        ASSERT_GT(r.frame_count, 2);
+        EXPECT_EQ(test::FirstDifference(first, h.OldPicture()), "");
+        EXPECT_EQ(test::FirstDifference(drawn[0], h.NewPicture()), "");
+      }
+    }
+  }
+}
+
 // --- The tile swing -------------------------------------------------------------------------
 
 // Where a tile's BitBlt lands in a frame, and from which picture.

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -335,6 +337,143 @@ TEST(Labels, TransparentAutoSizedUnderPictureBoxes) {
   EXPECT_TRUE(text) << "the label's text shows where nothing covers it";
   EXPECT_EQ(Pixel(shot, 2, 2), 0x000080u) << "transparent: the form shows around the text";
   for (int y = 4; y < 4 + f.label.Height(); ++y) EXPECT_EQ(Pixel(shot, 50, y), 0x00FF00u) << "under the box";
+}
+
+// A pacing clock that never waits: it jumps to the slot asked for and writes the wait down.
+struct FakePacingClock {
+  PacingClock::TimePoint now{std::chrono::seconds(1000)};
+  std::vector<PacingClock::TimePoint> waits;
+  PacingClock Clock() {
+    return PacingClock{[this] { return now; },
+                       [this](PacingClock::TimePoint until) {
+                         waits.push_back(until);
+                         now = until;
+                       }};
+  }
+};
+
+TEST(PictureBoxes, OnlyAChangedFrameTakesARefreshSlot) {
+  Recorded f;
+  f.Move(0, 0, 200, 150);
+  f.box.Move(10, 20, 64, 48);
+  f.Show();
+  ASSERT_TRUE(RunUntil([&] { return f.box.widget()->isVisible(); }));
+  DoEvents();
+  FakePacingClock clock;
+  const PacingClock real = SetPacingClock(clock.Clock());
+  const gdi::HDC dc = f.box.hDC();
+  int refreshes = 0;
+  gdi::SetRecorder([&](const gdi::DrawCall& c) { refreshes += c.op == gdi::DrawCall::Op::Refresh; });
+  auto frame = [&](gdi::COLORREF colour) {
+    gdi::FillBox(dc, 0, 0, 63, 47, colour);
+    f.box.Refresh();
+    DoEvents();
+  };
+  auto shown = [&] { return Pixel(f.widget()->grab().toImage(), 10 + 30, 20 + 30); };
+
+  frame(gdi::RGB(10, 0, 0));  // the first frame has nothing to wait for
+  EXPECT_TRUE(clock.waits.empty());
+  const auto start = clock.now;
+
+  frame(gdi::RGB(20, 0, 0));  // a changed frame waits for the next slot
+  ASSERT_EQ(clock.waits.size(), 1u);
+  const auto period = clock.waits[0] - start;
+  EXPECT_GT(period, std::chrono::milliseconds(1));
+  EXPECT_LT(period, std::chrono::milliseconds(100));
+
+  // A run of frames that show nothing new: no slot, no wait, however many.
+  for (int i = 0; i < 50; ++i) frame(gdi::RGB(20, 0, 0));
+  EXPECT_EQ(clock.waits.size(), 1u);
+  EXPECT_EQ(clock.now, start + period);
+
+  // A drawing that ends on the picture already shown is nothing new either.
+  gdi::FillBox(dc, 5, 5, 9, 9, gdi::RGB(0, 0, 255));
+  frame(gdi::RGB(20, 0, 0));
+  EXPECT_EQ(clock.waits.size(), 1u);
+
+  // One pixel changed: the frame is shown and takes the next slot.
+  gdi::FillBox(dc, 63, 47, 63, 47, gdi::RGB(0, 0, 255));
+  f.box.Refresh();
+  ASSERT_EQ(clock.waits.size(), 2u);
+  EXPECT_EQ(clock.waits[1], start + 2 * period);
+  EXPECT_EQ(Pixel(f.widget()->grab().toImage(), 10 + 63, 20 + 47), 0x0000FFu);
+
+  // Once the box was painted by other means (here the grab; an expose or a new size likewise),
+  // the screen may hold anything: the same image is shown again and takes its slot.
+  f.box.Refresh();
+  ASSERT_EQ(clock.waits.size(), 3u);
+  EXPECT_EQ(clock.waits[2], start + 3 * period);
+  f.box.Refresh();
+  EXPECT_EQ(clock.waits.size(), 3u);
+
+  // Time has passed since: the next changed frame is shown without waiting, and the one after
+  // waits one period from it.
+  clock.now += 10 * period;
+  frame(gdi::RGB(30, 0, 0));
+  EXPECT_EQ(clock.waits.size(), 3u);
+  frame(gdi::RGB(40, 0, 0));
+  ASSERT_EQ(clock.waits.size(), 4u);
+  EXPECT_EQ(clock.waits[3], start + 14 * period);
+  EXPECT_EQ(shown(), 0x280000u);
+
+  f.box.SetVisible(false);
+  f.box.SetVisible(true);
+  DoEvents();
+  frame(gdi::RGB(40, 0, 0));
+  EXPECT_EQ(clock.waits.size(), 5u);
+
+  // Every Refresh still reaches the recorder, shown or not.
+  EXPECT_EQ(refreshes, 2 + 50 + 1 + 1 + 2 + 2 + 1);
+  gdi::SetRecorder({});
+  SetPacingClock(real);
+}
+
+// The fingerprint Refresh compares frames by: the same pixels give the same print; a change
+// anywhere, a swap of two equal-sized pieces or another size for the same bytes gives another.
+TEST(PictureBoxes, FingerprintTellsFramesApart) {
+  constexpr int W = 203, H = 61;  // rows and the whole frame end off the 64-byte stripes
+  std::vector<uint32_t> base(size_t(W) * H);
+  for (size_t i = 0; i < base.size(); ++i) base[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  const auto print = [](std::vector<uint32_t>& px, int w, int h, int stride) {
+    return SurfaceFingerprint(gdi::Surface{px.data(), w, h, stride});
+  };
+  auto copy = base;
+  const uint64_t p0 = print(copy, W, H, W);
+  EXPECT_EQ(print(copy, W, H, W), p0);
+  EXPECT_NE(p0, print(copy, H, W, H)) << "same bytes, other size";
+
+  struct Change {
+    const char* what;
+    std::function<void(std::vector<uint32_t>&)> apply;
+  };
+  const Change changes[] = {
+      {"first pixel", [](auto& v) { v[0] ^= 1; }},
+      {"last pixel", [](auto& v) { v.back() ^= 0x800000; }},
+      {"a pixel in the middle", [](auto& v) { v[v.size() / 2] ^= 0x10; }},
+      {"top bit of the unused byte", [](auto& v) { v[77] ^= 0x80000000u; }},
+      {"two 16-pixel runs swapped in one 1 KB block",
+       [](auto& v) { std::swap_ranges(v.begin() + 16, v.begin() + 32, v.begin() + 64); }},
+      {"two rows swapped", [](auto& v) { std::swap_ranges(v.begin(), v.begin() + W, v.begin() + 5 * W); }},
+      {"the same change at two places",
+       [](auto& v) {
+         v[1000] ^= 0x80;
+         v[3000] ^= 0x80;
+       }},
+  };
+  for (const Change& c : changes) {
+    auto changed = base;
+    c.apply(changed);
+    EXPECT_NE(print(changed, W, H, W), p0) << c.what;
+  }
+
+  // A surface whose rows lie further apart than its width: only the pixels inside count.
+  std::vector<uint32_t> padded(size_t(W + 5) * H, 0xFF123456u);
+  for (int y = 0; y < H; ++y) std::copy_n(base.begin() + y * W, W, padded.begin() + y * (W + 5));
+  const uint64_t wide = print(padded, W, H, W + 5);
+  for (int y = 0; y < H; ++y) padded[size_t(y) * (W + 5) + W] = 0xFF000000u;
+  EXPECT_EQ(print(padded, W, H, W + 5), wide);
+  padded[size_t(H / 2) * (W + 5) + 7] ^= 1;
+  EXPECT_NE(print(padded, W, H, W + 5), wide);
 }
 
 TEST(Program, MsgBoxGoesToItsHandlerAndScreenUnits) {

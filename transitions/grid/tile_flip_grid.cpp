@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -65,6 +66,13 @@ void ClearBand(Show& sh, int mode, double cell_w, double cell_h) {
   }
 }
 
+// The rounded span of a band that starts at `start` and is `size` long: the band's own rounded
+// size, stretched where that falls short of the next band's rounded start, so no line between two
+// bands is left out.
+double BandSpan(double start, double size) {
+  return std::max<double>(CLng(size), CLng(start + size) - CLng(start));
+}
+
 // The blit that leaves the finished band on NEW: column modes and mode 2 copy the band alone,
 // rows 4, 6 and 8 everything from the top down to the band's bottom; mode 9 puts OLD back
 // everywhere and the NEW square, one tile larger, over it.
@@ -77,9 +85,11 @@ void EndBand(Show& sh, int mode, double cell_w, double cell_h) {
     sh.fx.Cell_H += H / 8;
     GroupEndBlit(sh, RealRect{0, 0, sh.fx.Cell_W, sh.fx.Cell_H});
   } else if (ColumnBands(mode)) {
-    GroupEndBlit(sh, RealRect{sh.fx.Tile_X[first], 0, cell_w, H});
+    const double x = sh.fx.Tile_X[first];
+    GroupEndBlit(sh, RealRect{x, 0, BandSpan(x, cell_w), H});
   } else if (mode == 2) {
-    GroupEndBlit(sh, RealRect{0, sh.fx.Tile_Y[first], W, cell_h});
+    const double y = sh.fx.Tile_Y[first];
+    GroupEndBlit(sh, RealRect{0, y, W, BandSpan(y, cell_h)});
   } else {
     GroupEndBlit(sh, RealRect{0, 0, W, sh.fx.Tile_Y[first] + cell_h});
   }

@@ -16,15 +16,17 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
   // These door faces have no near-edge shift.
   constexpr DoorShifts kNoShift{0, 0};
 
-  // The band edges of the clears, as single-precision reals.
+  // A band's clear starts where its strips start (b * q or b * p; the rounded band edge can lie a
+  // line beyond, which would then never be cleared while the band turns) and ends on the next
+  // band edge, a single-precision real.
   const float third = float(H) / 3.0f;
-  const float row_cuts[] = {0.0f, third, third + third, float(H)};
-  const float column_cuts[] = {0.0f, float(W) / 4.0f, float(sh.geo.Half_W), float(3 * W) / 4.0f, float(W)};
+  const float row_ends[] = {third, third + third, float(H)};
+  const float column_ends[] = {float(W) / 4.0f, float(sh.geo.Half_W), float(3 * W) / 4.0f, float(W)};
   auto clear = [&](int16_t b) {
     if (by_rows) {
-      ClearBox(sh, 0, row_cuts[b], W, row_cuts[b + 1]);
+      ClearBox(sh, 0, b * q, W, row_ends[b]);
     } else {
-      ClearBox(sh, column_cuts[b], 0, column_cuts[b + 1], H);
+      ClearBox(sh, b * p, 0, column_ends[b], H);
     }
   };
 

@@ -77,8 +77,10 @@ void BulgeStep(Show& sh, Bulge& bg, int direction) {
   if (P > 0) copy_lines(backward ? old_dc : new_dc, 0, P, 0);
 
   // One strip of the band: OLD pushed by h, the end it uncovers filled black (the box's corners
-  // are reals, h unrounded; where it reaches past the strip a later drawing covers it).
+  // are reals, h unrounded; where it reaches past the strip a later drawing covers it). A strip
+  // wholly off the area draws nothing: its inclusive box would reach one line onto the area.
   auto strip = [&](int pos, int thick, float h) {
+    if (pos + thick <= 0 || pos >= L) return;
     const int shift = bg.Rnd_Dir == 0 ? -CLng(h) : CLng(h);
     copy_lines(old_dc, pos, thick, shift);
     const int from = bg.Rnd_Dir == 0 ? CLng(C - static_cast<double>(h)) : 0;
