@@ -1,0 +1,31 @@
+#include "platform/gdi/rows.h"
+
+namespace mv::gdi::rows {
+
+bool UsesAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+Spread SpreadOf(const int32_t* columns, int n, bool falling) {
+  if (n < 8) return Spread::Wide;
+  int widest = 0;
+  for (int i = 0; i + 8 <= n; ++i) {
+    const int d = falling ? columns[i] - columns[i + 7] : columns[i + 7] - columns[i];
+    if (d > widest) widest = d;
+  }
+  return widest < 8 ? Spread::Within8 : widest < 16 ? Spread::Within16 : Spread::Wide;
+}
+
+void DrawRows(const Target& target, const Draw* draws, size_t count, const int32_t* table,
+              const Order& order) {
+  if (UsesAvx2())
+    DrawRowsAvx2(target, draws, count, table, order);
+  else
+    DrawRowsSse2(target, draws, count, table, order);
+}
+
+}  // namespace mv::gdi::rows
