@@ -2,12 +2,26 @@
 
 namespace mv::gdi::rows {
 
-bool UsesAvx2() {
+namespace {
+
+bool sse2_only = false;
+
+bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
   return has;
+}
+
+}  // namespace
+
+bool UsesAvx2() {
+  return HasAvx2() && !sse2_only;
+}
+
+void UseSse2Only(bool only) {
+  sse2_only = only;
 }
 
 Spread SpreadOf(const int32_t* columns, int n, bool falling) {

@@ -76,5 +76,7 @@ void DrawRowsSse2(const Target& target, const Draw* draws, size_t count, const i
 
 // Whether DrawRows uses the AVX2 build here.
 bool UsesAvx2();
+// Tests: makes DrawRows use the SSE2 build even where the processor has AVX2 (false: as it has).
+void UseSse2Only(bool only);
 
 }  // namespace mv::gdi::rows
