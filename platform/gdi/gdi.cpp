@@ -374,8 +374,9 @@ namespace {
 
 // Appends the source coordinate of each of n consecutive destination pixels from t on:
 // first + dir * offset(t + i), the offsets exact (fixed point where that is proven exact).
-void AppendWalk(std::vector<int32_t>& table, int64_t t, int64_t sn, int64_t dn, int64_t first, int dir,
-                int n) {
+// Returns how far apart the coordinates of 8 neighbouring pixels lie.
+rows::Spread AppendWalk(std::vector<int32_t>& table, int64_t t, int64_t sn, int64_t dn, int64_t first,
+                        int dir, int n) {
   const size_t at = table.size();
   table.resize(at + static_cast<size_t>(n));
   int32_t* out = table.data() + at;
@@ -384,10 +385,11 @@ void AppendWalk(std::vector<int32_t>& table, int64_t t, int64_t sn, int64_t dn, 
     uint64_t pos = walk.pos;
     for (int i = 0; i < n; ++i, pos += walk.step)
       out[i] = static_cast<int32_t>(first + dir * static_cast<int64_t>(pos >> 32));
-    return;
+    return rows::SpreadOfStep(walk.step, n);
   }
   Stepper step(t, sn, dn);
   for (int i = 0; i < n; ++i, step.next()) out[i] = static_cast<int32_t>(first + dir * step.value());
+  return rows::SpreadOf(out, n, dir < 0);
 }
 
 // Queues the blit of Sr onto D (two different bitmaps).
@@ -417,9 +419,8 @@ void QueueBlit(const Surface& D, const Surface& Sr, int x, int y, int w, int h, 
     const int64_t first = Stepper(tx0, snx, dnx).value();
     d.across = rows::Draw::Across::Table;
     d.columns = static_cast<uint32_t>(q.table.size());
-    AppendWalk(q.table, tx0, snx, dnx, ax.mirror ? ax.src_first + first : ax.src_first - first,
-               ax.mirror ? -1 : 1, ax.count);
-    d.spread = rows::SpreadOf(q.table.data() + d.columns, ax.count, ax.mirror);
+    d.spread = AppendWalk(q.table, tx0, snx, dnx, ax.mirror ? ax.src_first + first : ax.src_first - first,
+                          ax.mirror ? -1 : 1, ax.count);
     d.falling = ax.mirror;
   }
   d.dir = ay.mirror ? -1 : 1;

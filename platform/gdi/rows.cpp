@@ -34,6 +34,13 @@ Spread SpreadOf(const int32_t* columns, int n, bool falling) {
   return widest < 8 ? Spread::Within8 : widest < 16 ? Spread::Within16 : Spread::Wide;
 }
 
+Spread SpreadOfStep(uint64_t step, int n) {
+  if (n < 8) return Spread::Wide;
+  // Seven steps move the walk by exactly 7 * step, so its whole part by at most that plus one.
+  const uint64_t widest = static_cast<uint64_t>((static_cast<unsigned __int128>(step) * 7) >> 32) + 1;
+  return widest < 8 ? Spread::Within8 : widest < 16 ? Spread::Within16 : Spread::Wide;
+}
+
 void DrawRows(const Target& target, const Draw* draws, size_t count, const int32_t* table,
               const Order& order) {
   if (UsesAvx2())

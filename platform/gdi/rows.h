@@ -60,8 +60,10 @@ struct Order {
   uint64_t* active = nullptr;
 };
 
-// The spread of a table of n source columns (falling when `falling`).
+// The spread of a table of n source columns (falling when `falling`), and of n columns from a
+// 32.32 fixed-point walk with the given step.
 Spread SpreadOf(const int32_t* columns, int n, bool falling);
+Spread SpreadOfStep(uint64_t step, int n);
 
 // Draws the list (see above). With one draw, `order` is not used.
 void DrawRows(const Target& target, const Draw* draws, size_t count, const int32_t* table,

@@ -111,7 +111,8 @@ inline __attribute__((always_inline)) void DrawRowsOf(const Target& t, const Dra
 // which saves the gather of an upscale.
 template <class K>
 void DrawOne(const Target& t, const Draw& d, const int32_t* table) {
-  if (d.across != Draw::Across::Table) {
+  const bool repeats_rows = d.row_table || d.step < uint64_t{1} << 32;
+  if (d.across != Draw::Across::Table || !repeats_rows) {
     DrawRowsOf<K>(t, d, table, d.y0, d.y1);
     return;
   }
