@@ -382,9 +382,16 @@ rows::Spread AppendWalk(std::vector<int32_t>& table, int64_t t, int64_t sn, int6
   int32_t* out = table.data() + at;
   FixedWalk walk;
   if (MakeFixedWalk(t, sn, dn, n, walk)) {
+    // Coordinates fit 32 bits, so the sums may wrap there; one loop per direction vectorises.
+    const auto base = static_cast<uint32_t>(first);
     uint64_t pos = walk.pos;
-    for (int i = 0; i < n; ++i, pos += walk.step)
-      out[i] = static_cast<int32_t>(first + dir * static_cast<int64_t>(pos >> 32));
+    if (dir > 0) {
+      for (int i = 0; i < n; ++i, pos += walk.step)
+        out[i] = static_cast<int32_t>(base + static_cast<uint32_t>(pos >> 32));
+    } else {
+      for (int i = 0; i < n; ++i, pos += walk.step)
+        out[i] = static_cast<int32_t>(base - static_cast<uint32_t>(pos >> 32));
+    }
     return rows::SpreadOfStep(walk.step, n);
   }
   Stepper step(t, sn, dn);
