@@ -304,6 +304,8 @@ EffectBinding BindingOf(Proc p) {
 }
 
 void RunTransition(Show& sh) {
+  // A frame's clear and strips are drawn together when the frame is shown.
+  const gdi::HeldDraws held;
   sh.fx.Stop_Flg = false;
   sh.rc = gdi::SetStretchBltMode(sh.Display(), gdi::COLORONCOLOR);
   const int n = sh.tv.Trans_No;

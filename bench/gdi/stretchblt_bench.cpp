@@ -73,6 +73,7 @@ void Ours(benchmark::State& state) {
   for (auto _ : state) {
     for (const Piece& p : work)
       StretchBlt(dst.dc.get(), p.x, p.y, p.w, p.h, src.dc.get(), p.sx, p.sy, p.sw, p.sh, SRCCOPY);
+    GdiFlush();
     benchmark::ClobberMemory();
   }
   state.SetLabel(kNames[state.range(0)]);

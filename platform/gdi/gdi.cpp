@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/rows.h"
+
 namespace mv::gdi {
 namespace {
 
@@ -30,18 +32,23 @@ using Pixels = std::unique_ptr<uint32_t[], FreePixels>;
 
 // Pixel memory for a bitmap. Large ones sit on huge pages where the system allows: a column
 // strip touches every row of both bitmaps, one page per row with small pages.
+// Every bitmap has rows::kReadSlack pixels of room after its last, zeroed, which the row kernels
+// may read (and ignore) past a row's end.
 Pixels AllocatePixels(size_t count) {
   constexpr size_t kHuge = size_t{2} << 20;
-  const size_t bytes = count * sizeof(uint32_t);
+  const size_t bytes = (count + rows::kReadSlack) * sizeof(uint32_t);
   if (bytes >= kHuge) {
     const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
     if (void* p = std::aligned_alloc(kHuge, rounded)) {
       madvise(p, rounded, MADV_HUGEPAGE);
+      std::fill_n(static_cast<uint32_t*>(p) + count, rows::kReadSlack, 0u);
       return Pixels(static_cast<uint32_t*>(p));
     }
     return nullptr;
   }
-  return Pixels(static_cast<uint32_t*>(std::malloc(bytes)));
+  Pixels p(static_cast<uint32_t*>(std::malloc(bytes)));
+  if (p) std::fill_n(p.get() + count, rows::kReadSlack, 0u);
+  return p;
 }
 
 struct Bitmap {
@@ -138,6 +145,13 @@ Surface SurfaceOf(Bitmap* b) {
   return Surface{b->bits.get(), b->width, b->height, b->width};
 }
 
+// The surface of a DC's bitmap without drawing what is queued: for the calls that queue.
+Surface DcSurfaceAsQueued(HDC dc) {
+  State& st = S();
+  Dc* d = st.dcs.Get(dc);
+  return d ? SurfaceOf(st.bitmaps.Get(d->bitmap)) : Surface{};
+}
+
 // One axis of a stretch: which destination pixels are drawn and which source pixel each takes.
 struct Axis {
   int dst_first = 0;  // first destination coordinate drawn
@@ -232,6 +246,62 @@ bool MakeFixedWalk(int64_t t, int64_t sn, int64_t dn, int64_t n, FixedWalk& walk
   return true;
 }
 
+// Every draw goes through the queue. While draws are held (HeldDraws), they wait there until
+// something needs their pixels or their bitmap: FillBox, StretchBlt and BitBlt onto the bitmap
+// the queue serves join it, and any other call of the layer first draws what is queued, in one
+// sweep (rows.h). Otherwise each draw is drawn as soon as it is queued.
+constexpr size_t kMaxQueuedDraws = size_t{1} << 16;
+constexpr size_t kMaxQueuedTable = size_t{1} << 22;
+
+struct Queue {
+  int held = 0;  // live HeldDraws
+  Surface dst;
+  std::vector<rows::Draw> draws;
+  std::vector<int32_t> table;  // source columns (and rows) of the draws that need them
+  std::vector<uint32_t> by_start, by_end;
+  std::vector<uint64_t> active;
+};
+
+Queue& Q() {
+  static Queue queue;
+  return queue;
+}
+
+void Settle() {
+  Queue& q = Q();
+  const size_t n = q.draws.size();
+  if (n == 0) return;
+  rows::Order order;
+  if (n > 1) {
+    q.by_start.resize(n);
+    q.by_end.resize(n);
+    for (uint32_t i = 0; i < n; ++i) q.by_start[i] = q.by_end[i] = i;
+    std::sort(q.by_start.begin(), q.by_start.end(),
+              [&](uint32_t a, uint32_t b) { return q.draws[a].y0 < q.draws[b].y0; });
+    std::sort(q.by_end.begin(), q.by_end.end(),
+              [&](uint32_t a, uint32_t b) { return q.draws[a].y1 < q.draws[b].y1; });
+    q.active.resize((n + 63) / 64);
+    order = rows::Order{q.by_start.data(), q.by_end.data(), q.active.data()};
+  }
+  rows::DrawRows(rows::Target{q.dst.bits, q.dst.stride}, q.draws.data(), n, q.table.data(), order);
+  q.draws.clear();
+  q.table.clear();
+}
+
+// Draws the queue now unless draws are held.
+void Queued() {
+  if (Q().held == 0) Settle();
+}
+
+// Makes room in the queue for a draw onto D.
+Queue& QueueFor(const Surface& D) {
+  Queue& q = Q();
+  if (q.dst.bits != D.bits || q.draws.size() >= kMaxQueuedDraws || q.table.size() >= kMaxQueuedTable)
+    Settle();
+  q.dst = D;
+  return q;
+}
+
 }  // namespace
 
 HDC CreateCompatibleDC(HDC parent) {
@@ -264,6 +334,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
 }
 
 int DeleteObject(HGDIOBJ obj) {
+  Settle();
   State& st = S();
   Bitmap* b = st.bitmaps.Get(obj);
   if (!b || obj == st.stock || b->selected_in != 0) return 0;
@@ -300,146 +371,118 @@ int GetStretchBltMode(HDC dc) {
 }
 
 namespace {
-// Runs `copy_row(out, in)` for every destination row drawn, `in` being its source row. A row
-// that samples the same source row as the one before is copied from that one instead.
-// Rows this far ahead are fetched early when a row's span is narrow: a column strip reads one
-// short piece of every source row, a pattern the hardware prefetcher does not follow.
-constexpr int kPrefetchRows = 8;
-constexpr size_t kNarrowSpanBytes = 512;
 
-template <typename CopyRow>
-void ForEachRow(const Surface& D, const Surface& Sr, const Axis& ax, const Axis& ay, int64_t t0, int64_t sn,
-                int64_t dn, CopyRow copy_row) {
-  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(ax.count);
-  const bool prefetch = bytes <= kNarrowSpanBytes && ay.count > kPrefetchRows;
-  const int src_lo = std::min(ax.src_first, ax.src_last), src_hi = std::max(ax.src_first, ax.src_last);
-  auto fetch_ahead = [&](int j, int64_t src_y) {
-    const uint32_t* in = Sr.row(static_cast<int>(src_y));
-    __builtin_prefetch(in + src_lo);
-    __builtin_prefetch(in + src_hi);
-    uint32_t* out = D.row(ay.dst_first + j + kPrefetchRows) + ax.dst_first;
-    __builtin_prefetch(out, 1);
-    __builtin_prefetch(out + ax.count - 1, 1);
-  };
-  auto draw = [&](int j, int src_y, int previous_sy) {
-    uint32_t* out = D.row(ay.dst_first + j) + ax.dst_first;
-    if (src_y == previous_sy)
-      std::memmove(out, out - D.stride, bytes);
-    else
-      copy_row(out, Sr.row(src_y));
-  };
-  int previous_sy = -1;
-  if (sn == dn) {
-    const int dir = ay.mirror ? -1 : 1;
-    for (int j = 0; j < ay.count; ++j) {
-      if (prefetch && j + kPrefetchRows < ay.count) fetch_ahead(j, ay.src_first + dir * (j + kPrefetchRows));
-      draw(j, ay.src_first + dir * j, -1);
-    }
-    return;
-  }
-  // Offsets count from the first source row drawn, down or up.
-  const int64_t first = Stepper(t0, sn, dn).value();
-  const int64_t base = ay.mirror ? ay.src_first + first : ay.src_first - first;
+// Appends the source coordinate of each of n consecutive destination pixels from t on:
+// first + dir * offset(t + i), the offsets exact (fixed point where that is proven exact).
+// Returns how far apart the coordinates of 8 neighbouring pixels lie.
+rows::Spread AppendWalk(std::vector<int32_t>& table, int64_t t, int64_t sn, int64_t dn, int64_t first,
+                        int dir, int n) {
+  const size_t at = table.size();
+  table.resize(at + static_cast<size_t>(n));
+  int32_t* out = table.data() + at;
   FixedWalk walk;
-  if (MakeFixedWalk(t0, sn, dn, ay.count, walk)) {
+  if (MakeFixedWalk(t, sn, dn, n, walk)) {
+    // Coordinates fit 32 bits, so the sums may wrap there; one loop per direction vectorises.
+    const auto base = static_cast<uint32_t>(first);
     uint64_t pos = walk.pos;
-    for (int j = 0; j < ay.count; ++j, pos += walk.step) {
-      if (prefetch && j + kPrefetchRows < ay.count) {
-        const int64_t ahead = static_cast<int64_t>((pos + kPrefetchRows * walk.step) >> 32);
-        fetch_ahead(j, ay.mirror ? base - ahead : base + ahead);
-      }
-      const int64_t off = static_cast<int64_t>(pos >> 32);
-      const int src_y = static_cast<int>(ay.mirror ? base - off : base + off);
-      draw(j, src_y, previous_sy);
-      previous_sy = src_y;
+    if (dir > 0) {
+      for (int i = 0; i < n; ++i, pos += walk.step)
+        out[i] = static_cast<int32_t>(base + static_cast<uint32_t>(pos >> 32));
+    } else {
+      for (int i = 0; i < n; ++i, pos += walk.step)
+        out[i] = static_cast<int32_t>(base - static_cast<uint32_t>(pos >> 32));
     }
-    return;
+    return rows::SpreadOfStep(walk.step, n);
   }
-  Stepper step(t0, sn, dn);
-  for (int j = 0; j < ay.count; ++j, step.next()) {
-    const int src_y = static_cast<int>(ay.mirror ? base - step.value() : base + step.value());
-    draw(j, src_y, previous_sy);
-    previous_sy = src_y;
-  }
+  Stepper step(t, sn, dn);
+  for (int i = 0; i < n; ++i, step.next()) out[i] = static_cast<int32_t>(first + dir * step.value());
+  return rows::SpreadOf(out, n, dir < 0);
 }
 
-int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
-  const Surface D = DcSurface(dst);
-  const Surface Sr = DcSurface(src);
-  if (!D || !Sr || rop != SRCCOPY) return 0;
-
+// Queues the blit of Sr onto D (two different bitmaps).
+void QueueBlit(const Surface& D, const Surface& Sr, int x, int y, int w, int h, int sx, int sy, int sw,
+               int sh) {
   const Axis ax = ClipAxis(x, w, sx, sw, D.width, Sr.width);
   const Axis ay = ClipAxis(y, h, sy, sh, D.height, Sr.height);
-  if (ax.count == 0 || ay.count == 0) return 1;
-
+  if (ax.count == 0 || ay.count == 0) return;
   const int64_t dnx = std::abs(int64_t{w}), snx = std::abs(int64_t{sw});
   const int64_t dny = std::abs(int64_t{h}), sny = std::abs(int64_t{sh});
   const int64_t tx0 = ax.dst_first - (w < 0 ? int64_t{x} + w : x);
   const int64_t ty0 = ay.dst_first - (h < 0 ? int64_t{y} + h : y);
-  const int n = ax.count;
-  auto rows = [&](auto copy_row) { ForEachRow(D, Sr, ax, ay, ty0, sny, dny, copy_row); };
 
-  // The kernel across a row is chosen once per call.
-  if (ax.identity) {
-    const bool same = D.bits == Sr.bits;
-    rows([&](uint32_t* out, const uint32_t* in) {
-      if (same)
-        std::memmove(out, in + ax.src_first, sizeof(uint32_t) * n);
-      else
-        std::memcpy(out, in + ax.src_first, sizeof(uint32_t) * n);
-    });
-    return 1;
+  Queue& q = QueueFor(D);
+  rows::Draw d;
+  d.x = ax.dst_first;
+  d.n = ax.count;
+  d.y0 = ay.dst_first;
+  d.y1 = ay.dst_first + ay.count;
+  d.src = Sr.bits;
+  d.src_stride = Sr.stride;
+  if (snx == dnx) {
+    d.across = ax.mirror ? rows::Draw::Across::Mirror : rows::Draw::Across::Copy;
+    d.src_x = ax.src_first;
+  } else {
+    // Offsets count from the source pixel of destination offset 0, rightward or leftward.
+    const int64_t first = Stepper(tx0, snx, dnx).value();
+    d.across = rows::Draw::Across::Table;
+    d.columns = static_cast<uint32_t>(q.table.size());
+    d.spread = AppendWalk(q.table, tx0, snx, dnx, ax.mirror ? ax.src_first + first : ax.src_first - first,
+                          ax.mirror ? -1 : 1, ax.count);
+    d.falling = ax.mirror;
   }
-  if (snx == dnx) {  // mirrored 1:1
-    rows([&](uint32_t* out, const uint32_t* in) {
-      const uint32_t* p = in + ax.src_first;
-      for (int i = 0; i < n; ++i) out[i] = p[-i];
-    });
-    return 1;
-  }
-  // Offsets count from the first source pixel drawn, rightward or leftward.
-  const int64_t first = Stepper(tx0, snx, dnx).value();
-  const int64_t base = ax.mirror ? ax.src_first + first : ax.src_first - first;
-  if (!ax.mirror && snx % dnx == 0) {  // whole-number shrink: every k-th pixel
-    const int64_t k = snx / dnx;
-    if (k == 2) {  // the common half-size case, with a constant stride the compiler can vectorise
-      rows([&](uint32_t* out, const uint32_t* in) {
-        const uint32_t* p = in + ax.src_first;
-        for (int i = 0; i < n; ++i) out[i] = p[2 * i];
-      });
-      return 1;
-    }
-    rows([&](uint32_t* out, const uint32_t* in) {
-      const uint32_t* p = in + ax.src_first;
-      for (int i = 0; i < n; ++i) out[i] = p[k * i];
-    });
-    return 1;
-  }
-  FixedWalk walk;
-  if (MakeFixedWalk(tx0, snx, dnx, n, walk)) {
-    if (ax.mirror) {
-      rows([&](uint32_t* out, const uint32_t* in) {
-        const uint32_t* p = in + base;
-        uint64_t pos = walk.pos;
-        for (int i = 0; i < n; ++i, pos += walk.step) out[i] = p[-static_cast<int64_t>(pos >> 32)];
-      });
+  d.dir = ay.mirror ? -1 : 1;
+  if (sny == dny) {
+    d.base = ay.src_first;
+    d.pos = 0;
+    d.step = uint64_t{1} << 32;
+  } else {
+    const int64_t first = Stepper(ty0, sny, dny).value();
+    d.base = ay.mirror ? ay.src_first + first : ay.src_first - first;
+    FixedWalk walk;
+    if (MakeFixedWalk(ty0, sny, dny, ay.count, walk)) {
+      d.pos = walk.pos;
+      d.step = walk.step;
     } else {
-      rows([&](uint32_t* out, const uint32_t* in) {
-        const uint32_t* p = in + base;
-        uint64_t pos = walk.pos;
-        for (int i = 0; i < n; ++i, pos += walk.step) out[i] = p[pos >> 32];
-      });
+      d.row_table = true;
+      d.rows = static_cast<uint32_t>(q.table.size());
+      AppendWalk(q.table, ty0, sny, dny, d.base, static_cast<int>(d.dir), ay.count);
     }
+  }
+  q.draws.push_back(d);
+}
+
+int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
+  const Surface D = DcSurfaceAsQueued(dst);
+  const Surface Sr = DcSurfaceAsQueued(src);
+  if (!D || !Sr || rop != SRCCOPY) return 0;
+  if (D.bits != Sr.bits) {
+    QueueBlit(D, Sr, x, y, w, h, sx, sy, sw, sh);
+    Queued();
     return 1;
   }
-  rows([&](uint32_t* out, const uint32_t* in) {
-    const uint32_t* p = in + base;
-    Stepper step(tx0, snx, dnx);
-    for (int i = 0; i < n; ++i, step.next()) out[i] = p[ax.mirror ? -step.value() : step.value()];
-  });
+  // Within one bitmap: from a copy of it as it was, drawn now.
+  Settle();
+  const size_t count = static_cast<size_t>(Sr.stride) * static_cast<size_t>(Sr.height);
+  const Pixels copy = AllocatePixels(count);
+  if (!copy) return 0;
+  std::memcpy(copy.get(), Sr.bits, count * sizeof(uint32_t));
+  QueueBlit(D, Surface{copy.get(), Sr.width, Sr.height, Sr.stride}, x, y, w, h, sx, sy, sw, sh);
+  Settle();
   return 1;
 }
 }  // namespace
+
+void GdiFlush() {
+  Settle();
+}
+
+HeldDraws::HeldDraws() {
+  ++Q().held;
+}
+
+HeldDraws::~HeldDraws() {
+  if (--Q().held == 0) Settle();
+}
 
 int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
   Record({DrawCall::Op::StretchBlt, dst, x, y, w, h, src, sx, sy, sw, sh, 0});
@@ -455,15 +498,22 @@ int BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_
 
 int FillBox(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
   Record({DrawCall::Op::FillBox, dc, x1, y1, x2, y2, 0, 0, 0, 0, 0, color});
-  const Surface D = DcSurface(dc);
+  const Surface D = DcSurfaceAsQueued(dc);
   if (!D) return 0;
   const int left = std::max(0, std::min(x1, x2));
   const int right = std::min(D.width - 1, std::max(x1, x2));
   const int top = std::max(0, std::min(y1, y2));
   const int bottom = std::min(D.height - 1, std::max(y1, y2));
   if (left > right || top > bottom) return 1;
-  const uint32_t px = ToPixel(color);
-  for (int yy = top; yy <= bottom; ++yy) std::fill(D.row(yy) + left, D.row(yy) + right + 1, px);
+  rows::Draw d;
+  d.across = rows::Draw::Across::Fill;
+  d.color = ToPixel(color);
+  d.x = left;
+  d.n = right - left + 1;
+  d.y0 = top;
+  d.y1 = bottom + 1;
+  QueueFor(D).draws.push_back(d);
+  Queued();
   return 1;
 }
 
@@ -491,13 +541,13 @@ HBITMAP CurrentBitmap(HDC dc) {
 }
 
 Surface BitmapSurface(HBITMAP bmp) {
+  Settle();
   return SurfaceOf(S().bitmaps.Get(bmp));
 }
 
 Surface DcSurface(HDC dc) {
-  State& st = S();
-  Dc* d = st.dcs.Get(dc);
-  return d ? SurfaceOf(st.bitmaps.Get(d->bitmap)) : Surface{};
+  Settle();
+  return DcSurfaceAsQueued(dc);
 }
 
 Counts LiveCounts() {
@@ -506,14 +556,17 @@ Counts LiveCounts() {
 }
 
 void SetRecorder(Recorder recorder) {
+  Settle();
   S().recorder = std::move(recorder);
 }
 
 void RecordRefresh(HDC dc) {
+  Settle();
   Record({DrawCall::Op::Refresh, dc});
 }
 
 void RecordYield() {
+  Settle();
   Record({DrawCall::Op::Yield});
 }
 

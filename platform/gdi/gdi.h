@@ -69,12 +69,28 @@ int GetStretchBltMode(HDC dc);
 // is mirrored. Destination pixel t (from the low end of its span) takes source offset
 // floor((t + 0.5) * |sw| / |w|) from the low end of the source span (the high end when mirrored).
 // A zero extent draws nothing. Pixels outside the destination bitmap, and those whose sample
-// falls outside the source bitmap, are left as they were.
+// falls outside the source bitmap, are left as they were. Within one bitmap, the source is read
+// as it was before the blit.
 int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop);
 // StretchBlt at 1:1.
 int BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop);
 // Fills the box between two corners, both inclusive, in either order.
 int FillBox(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+// Draws every draw held back now (the other calls do it when they need to).
+void GdiFlush();
+
+// While one of these lives, FillBox, StretchBlt and BitBlt onto one bitmap may be held back and
+// drawn together, row by row, which makes a frame of many narrow strips cheap. Any other call of
+// the layer draws them first, so pixels reached through BitmapSurface / DcSurface show every
+// draw made before that call (a Surface fetched earlier may not, until the next call). Without
+// one, every draw is done when its call returns.
+class HeldDraws {
+ public:
+  HeldDraws();
+  ~HeldDraws();
+  HeldDraws(const HeldDraws&) = delete;
+  HeldDraws& operator=(const HeldDraws&) = delete;
+};
 
 // --- What the rest of the layer needs ------------------------------------------------------
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "platform/gdi/rows.h"
 
 namespace mv::gdi {
 namespace {
@@ -113,6 +116,107 @@ TEST(StretchRule, RandomCasesMatchThePixelRule) {
     StretchBlt(dst.dc.get(), x, y, w, h, src.dc.get(), sx, sy, sw, sh, SRCCOPY);
     ASSERT_EQ(dst.Pixels(), expected)
         << x << "," << y << "," << w << "," << h << " <- " << sx << "," << sy << "," << sw << "," << sh;
+  }
+}
+
+// The row kernels come in an SSE2 and an AVX2 build: the cases below run on each the processor has.
+class EachKernelSet : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!GetParam() && !rows::UsesAvx2()) GTEST_SKIP() << "no AVX2 here";
+    rows::UseSse2Only(GetParam());
+  }
+  void TearDown() override { rows::UseSse2Only(false); }
+};
+
+// Rows long enough for every kernel's blocks and tails, strips narrow and wide, upscales and
+// shrinks of every ratio, mirrored or not, partly outside either bitmap.
+TEST_P(EachKernelSet, LongRowsAndStripsMatchThePixelRule) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pos(-40, 320), ext(-330, 330), narrow(-40, 40), coin(0, 3);
+  Canvas src(160, 36, 2);
+  const auto src_px = src.Pixels();
+  for (int i = 0; i < 1500; ++i) {
+    Canvas dst(300, 40, 1);
+    const int x = pos(rng), y = pos(rng) / 8, sx = pos(rng) / 2, sy = pos(rng) / 9;
+    const int w = coin(rng) == 0 ? narrow(rng) : ext(rng), sw = coin(rng) == 0 ? narrow(rng) : ext(rng) / 2;
+    const int h = narrow(rng), sh = narrow(rng);
+    const auto expected = Reference(dst.Pixels(), 300, 40, src_px, 160, 36, x, y, w, h, sx, sy, sw, sh);
+    StretchBlt(dst.dc.get(), x, y, w, h, src.dc.get(), sx, sy, sw, sh, SRCCOPY);
+    ASSERT_EQ(dst.Pixels(), expected)
+        << x << "," << y << "," << w << "," << h << " <- " << sx << "," << sy << "," << sw << "," << sh;
+  }
+}
+
+// Held draws are drawn together, band by band; overlapping fills and blits from two pictures
+// still end as if each had been drawn when it was made.
+TEST_P(EachKernelSet, HeldDrawsEndAsIfDrawnOneByOne) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pos(-20, 120), ext(-90, 90), thin(1, 14), kind(0, 5);
+  constexpr int kW = 110, kH = 90;
+  Canvas a(70, 60, 2), b(96, 80, 3);
+  const auto a_px = a.Pixels(), b_px = b.Pixels();
+  for (int round = 0; round < 60; ++round) {
+    Canvas dst(kW, kH, 1);
+    auto expected = dst.Pixels();
+    {
+      const HeldDraws held;
+      const int draws = 1 + round * 4;
+      for (int i = 0; i < draws; ++i) {
+        const Canvas& src = i % 3 == 0 ? b : a;
+        const auto& src_px = i % 3 == 0 ? b_px : a_px;
+        const int sw_ = i % 3 == 0 ? 96 : 70, sh_ = i % 3 == 0 ? 80 : 60;
+        int x = pos(rng), y = pos(rng), w = ext(rng), h = ext(rng);
+        int sx = pos(rng) / 2, sy = pos(rng) / 2, sw = ext(rng), sh = ext(rng);
+        switch (kind(rng)) {
+          case 0: {  // a fill
+            const COLORREF c = RGB(i, round, 7);
+            FillBox(dst.dc.get(), x, y, x + w, y + h, c);
+            const int l = std::max(0, std::min(x, x + w)), r = std::min(kW - 1, std::max(x, x + w));
+            const int t = std::max(0, std::min(y, y + h)), btm = std::min(kH - 1, std::max(y, y + h));
+            for (int yy = t; yy <= btm; ++yy)
+              for (int xx = l; xx <= r; ++xx) expected[yy * kW + xx] = ToPixel(c);
+            continue;
+          }
+          case 1:  // a column strip, as a turning face draws them
+            w = thin(rng), sw = thin(rng) + 4, h = kH - y, sh = 60;
+            break;
+          case 2:  // a one-pixel column
+            w = 1, sw = 1, sh = h;
+            break;
+          case 3:  // a row strip
+            h = thin(rng) / 3 + 1, sh = thin(rng) / 3 + 1, w = kW - x, sw = 64;
+            break;
+          default:
+            break;
+        }
+        StretchBlt(dst.dc.get(), x, y, w, h, src.dc.get(), sx, sy, sw, sh, SRCCOPY);
+        expected = Reference(expected, kW, kH, src_px, sw_, sh_, x, y, w, h, sx, sy, sw, sh);
+      }
+      ASSERT_EQ(dst.Pixels(), expected) << "round " << round << ", read while held";
+    }
+    ASSERT_EQ(dst.Pixels(), expected) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernelSet, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "sse2" : "native"); });
+
+TEST(StretchRule, WithinOneBitmapTheSourceIsReadAsItWas) {
+  const BlitCase cases[] = {{"right_down", 3, 2, 30, 20, 0, 0, 30, 20},
+                            {"left_up", 0, 0, 30, 20, 4, 5, 30, 20},
+                            {"stretched_over_itself", 0, 0, 40, 30, 5, 5, 20, 15},
+                            {"mirrored_in_place", 30, 0, -30, 25, 0, 0, 30, 25}};
+  for (const BlitCase& c : cases) {
+    Canvas canvas(40, 30, 1);
+    const auto before = canvas.Pixels();
+    const auto expected =
+        Reference(before, 40, 30, before, 40, 30, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh);
+    {
+      const HeldDraws held;
+      StretchBlt(canvas.dc.get(), c.x, c.y, c.w, c.h, canvas.dc.get(), c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+    }
+    EXPECT_EQ(canvas.Pixels(), expected) << c.name;
   }
 }
 
