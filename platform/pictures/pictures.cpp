@@ -2,20 +2,21 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImageReader>
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/files/folders.h"
+#include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
 
 namespace mv::pictures {
 namespace {
 
-// No picture file we can show is larger than this.
-constexpr size_t kMaxFileBytes = size_t{512} << 20;
 // Enough for the largest picture allowed, as 32-bit pixels, with room for the decoder's copy.
 constexpr int kAllocationLimitMb = 2048;
 
@@ -206,19 +207,101 @@ std::optional<QImage> LoadPictureImage(std::string_view path) {
   return DecodePicture(*bytes);
 }
 
-gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
-  std::optional<QImage> image = LoadPictureImage(path);
-  if (!image) return 0;
-  gdi::UniqueBitmap bmp(gdi::CreateBitmap32(image->width(), image->height(), back));
-  gdi::Surface s = gdi::BitmapSurface(bmp.get());
-  if (!s) return 0;
-  QImage target(reinterpret_cast<uchar*>(s.bits), s.width, s.height, s.stride * 4, QImage::Format_RGB32);
-  {
-    QPainter p(&target);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.drawImage(0, 0, *image);
+namespace {
+
+// The decoded size at a reduction, as the JPEG decoder rounds it.
+QSize ReducedSize(QSize own, int reduction) {
+  return QSize((own.width() + reduction - 1) / reduction, (own.height() + reduction - 1) / reduction);
+}
+
+// Half to even, as every other rounding of the layer.
+int SpanAt(int own, int reduction) {
+  return static_cast<int>(std::nearbyint(static_cast<double>(own) / reduction));
+}
+
+}  // namespace
+
+int ReductionFor(QSize own, QSize drawn) {
+  for (const int r : {8, 4, 2})
+    if (SpanAt(own.width(), r) >= drawn.width() && SpanAt(own.height(), r) >= drawn.height()) return r;
+  return 1;
+}
+
+namespace {
+
+std::string SizeText(int w, int h) {
+  return std::to_string(w) + "x" + std::to_string(h);
+}
+
+std::optional<DecodedPicture> DecodeJpegForDrawing(std::string_view bytes, const DecodeOptions& o,
+                                                   std::string* why) {
+  const ChooseReduction choose = [&](int w, int h, std::string& refusal) {
+    const QSize own(w, h);
+    int r = o.drawn ? ReductionFor(own, o.drawn(own)) : 1;
+    while (r < 8 && !SizeAllowed(ReducedSize(own, r), o.max_pixels)) r *= 2;
+    if (SizeAllowed(ReducedSize(own, r), o.max_pixels)) return r;
+    refusal = SizeText(w, h) + " is over the limit of " + std::to_string(kMaxSide) + " pixels a side and " +
+              std::to_string(o.max_pixels) + " pixels even at 1/8";
+    return 0;
+  };
+  std::optional<JpegPicture> jpeg = DecodeJpeg(bytes, choose, kJpegWorkLimit, o.cancelled, why);
+  if (!jpeg) return std::nullopt;
+  DecodedPicture out;
+  out.width = jpeg->width;
+  out.height = jpeg->height;
+  out.span_width = SpanAt(jpeg->width, jpeg->reduction);
+  out.span_height = SpanAt(jpeg->height, jpeg->reduction);
+  out.pixels = std::move(jpeg->pixels);
+  return out;
+}
+
+}  // namespace
+
+std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const DecodeOptions& o,
+                                               std::string* why) {
+  if (StartsWith(bytes, "\xFF\xD8\xFF")) return DecodeJpegForDrawing(bytes, o, why);
+  // The other kinds have no reduced decode: the decoded image is the only full-size copy.
+  std::optional<QImage> image = DecodePicture(bytes, o.max_pixels);
+  if (!image) {
+    if (why)
+      *why = "not a picture this can load, cut short, or over the limit of " + std::to_string(kMaxSide) +
+             " pixels a side and " + std::to_string(o.max_pixels) + " pixels";
+    return std::nullopt;
   }
-  return bmp.release();
+  if (image->hasAlphaChannel()) {
+    // The background goes behind the picture in place; the image is then opaque.
+    {
+      QPainter p(&*image);
+      p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+      p.fillRect(image->rect(), QColor::fromRgb(gdi::ToPixel(o.back)));
+    }
+    image->reinterpretAsFormat(QImage::Format_RGB32);
+  }
+  DecodedPicture out;
+  out.width = out.span_width = image->width();
+  out.height = out.span_height = image->height();
+  out.pixels = std::move(*image);
+  return out;
+}
+
+gdi::HBITMAP ToBitmap(const QImage& rgb32) {
+  if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32) return 0;
+  const gdi::HBITMAP bmp = gdi::CreateBitmap32(rgb32.width(), rgb32.height());
+  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  if (!s) return 0;
+  const size_t row_bytes = static_cast<size_t>(s.width) * sizeof(uint32_t);
+  for (int y = 0; y < s.height; ++y) std::memcpy(s.row(y), rgb32.constScanLine(y), row_bytes);
+  return bmp;
+}
+
+gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
+  std::optional<std::string> bytes = files::ReadWholeFile(path, kMaxFileBytes);
+  if (!bytes) return 0;
+  DecodeOptions o;
+  o.back = back;
+  std::optional<DecodedPicture> picture = DecodeForDrawing(*bytes, o);
+  bytes.reset();
+  return picture ? ToBitmap(picture->pixels) : 0;
 }
 
 std::string EncodeBmp(gdi::HBITMAP bmp) {
