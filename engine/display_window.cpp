@@ -16,6 +16,7 @@
 #include "platform/pictures/pictures.h"
 #include "platform/system/memory.h"
 #include "platform/system/numbers.h"
+#include "platform/system/verbose.h"
 #include "platform/winmgr/winmgr.h"
 
 namespace mv {
@@ -194,6 +195,7 @@ void Marovinta_S::RequestPicture(int16_t i) {
 
 void Marovinta_S::ComposePicture(int16_t i) {
   const Settings& opt = b.opt;
+  const auto began = std::chrono::steady_clock::now();
   // The picture decoded ahead is taken when it is this one.
   if (decoder.Requested() != PicturePath(i) || PicturePath(i).empty()) RequestPicture(i);
   // Events run while the picture is decoded, so input ends the show at once; a show closed
@@ -219,6 +221,11 @@ void Marovinta_S::ComposePicture(int16_t i) {
                  opt.Fit_Mode != 0, opt.Back_Color);
   Pic_D.SetPicture(gdi::UniqueBitmap());
   Pic_DD.Refresh();
+  if (Verbose()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    VerboseLog("picture composed: " + files::ToUtf8(PicturePath(i)) + ": " + std::to_string(ms.count()) +
+               " ms after the change asked for it");
+  }
 }
 
 void Marovinta_S::PrefetchNextPicture() {

@@ -5,6 +5,12 @@
 // and the mean absolute difference per channel of the two compositions.
 //
 //   picture_change_bench FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt]
+//   picture_change_bench --write-show C_DRIVE FOLDER [SECONDS]
+//
+// The second form writes a data folder for the real show (`marovinta /s` with MAROVINTA_C_DRIVE
+// set to C_DRIVE): the photos of FOLDER in sequential order, fitted at the screen's size, a
+// change every SECONDS (default 1), the fastest transitions. Run it with MAROVINTA_VERBOSE=1 to
+// see each decode and each change's time.
 //
 // --passes N runs the reduced path over all photos N times more and prints the resident memory
 // after each pass (with and without the fixed mmap threshold, see --no-mallopt).
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "engine/compose.h"
+#include "engine/settings_store.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/gdi.h"
@@ -158,6 +165,35 @@ void QtClipPath(const std::string& windows_path, const Screen& s, Target& t) {
                  s.W, s.H, s.fit, s.back);
 }
 
+std::vector<std::filesystem::path> Photos(const char* folder) {
+  std::vector<std::filesystem::path> photos;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".gif") photos.push_back(e.path());
+  }
+  std::sort(photos.begin(), photos.end());
+  return photos;
+}
+
+int WriteShow(const std::filesystem::path& c_drive, const char* folder, int secs) {
+  SettingsRecord rec = SettingsRecord::Defaults();
+  rec.S_Size[0] = 3;  // the screen
+  rec.S_Fit[0] = 1;
+  rec.S_Trans_Seq[0] = 0;
+  rec.S_Img_Seq[0] = 0;
+  rec.S_Secs[0] = static_cast<int16_t>(secs);
+  rec.S_Speed[0] = 5;
+  const std::filesystem::path data = c_drive / "Marovinta";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "Marovinta_S.rdm", std::ios::binary) << rec.Encode();
+  std::string list;
+  for (const auto& p : Photos(folder))
+    list += ListRecord{files::WindowsPath(std::filesystem::absolute(p)).value_or("")}.Encode();
+  std::ofstream(data / "Marovinta_0.rdm", std::ios::binary) << list;
+  return 0;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -187,6 +223,8 @@ Difference MeanAbsolute(const QImage& a, const QImage& b) {
 
 int main(int argc, char** argv) {
   using namespace mv;
+  if (argc >= 4 && std::string(argv[1]) == "--write-show")
+    return WriteShow(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   if (argc < 2) {
@@ -208,13 +246,7 @@ int main(int argc, char** argv) {
   }
   if (mallopt_on) KeepLargeBlocksMapped();
 
-  std::vector<std::filesystem::path> photos;
-  for (const auto& e : std::filesystem::directory_iterator(argv[1])) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-    if (ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".gif") photos.push_back(e.path());
-  }
-  std::sort(photos.begin(), photos.end());
+  const std::vector<std::filesystem::path> photos = Photos(argv[1]);
 
   tk::Form form;
   pictures::PictureWorker worker;

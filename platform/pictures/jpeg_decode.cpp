@@ -84,9 +84,14 @@ struct Decoder {
   }
 };
 
+// Where the bytes come from: memory or a file.
+struct Source {
+  std::string_view bytes;
+  std::FILE* file = nullptr;
+};
+
 // False with decoder.errors.message or decoder.refusal set.
-bool Run(Decoder& d, std::string_view bytes, const ChooseReduction& choose, size_t work_limit,
-         int& reduction) {
+bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t work_limit, int& reduction) {
   jpeg_decompress_struct& cinfo = d.cinfo;
   if (setjmp(d.errors.jump)) return false;
   jpeg_create_decompress(&cinfo);
@@ -94,8 +99,11 @@ bool Run(Decoder& d, std::string_view bytes, const ChooseReduction& choose, size
   cinfo.mem->max_memory_to_use = static_cast<long>(work_limit);
   d.progress.progress_monitor = OnProgress;
   cinfo.progress = &d.progress;
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
-               static_cast<unsigned long>(bytes.size()));
+  if (source.file)
+    jpeg_stdio_src(&cinfo, source.file);
+  else
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(source.bytes.data()),
+                 static_cast<unsigned long>(source.bytes.size()));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
     Stop(reinterpret_cast<j_common_ptr>(&cinfo), "no picture");
   if (d.errors.cut_short) Stop(reinterpret_cast<j_common_ptr>(&cinfo), kCutShort);
@@ -127,16 +135,17 @@ bool Run(Decoder& d, std::string_view bytes, const ChooseReduction& choose, size
 
 }  // namespace
 
-std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduction& choose,
-                                      size_t work_limit, const std::atomic<bool>* cancelled,
-                                      std::string* why) {
+namespace {
+
+std::optional<JpegPicture> Decode(const Source& source, const ChooseReduction& choose, size_t work_limit,
+                                  const std::atomic<bool>* cancelled, std::string* why) {
   Decoder d;
   d.cinfo.err = jpeg_std_error(&d.errors.pub);
   d.errors.pub.error_exit = OnError;
   d.errors.pub.emit_message = OnMessage;
   d.errors.cancelled = cancelled;
   int reduction = 1;
-  if (!Run(d, bytes, choose, work_limit, reduction)) {
+  if (!Run(d, source, choose, work_limit, reduction)) {
     if (why) *why = d.refusal.empty() ? std::string(d.errors.message) : d.refusal;
     return std::nullopt;
   }
@@ -146,6 +155,18 @@ std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduct
   out.reduction = reduction;
   out.pixels = std::move(d.pixels);
   return out;
+}
+
+}  // namespace
+
+std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduction& choose, size_t work_limit,
+                                      const std::atomic<bool>* cancelled, std::string* why) {
+  return Decode(Source{bytes, nullptr}, choose, work_limit, cancelled, why);
+}
+
+std::optional<JpegPicture> DecodeJpegFile(std::FILE* file, const ChooseReduction& choose, size_t work_limit,
+                                          const std::atomic<bool>* cancelled, std::string* why) {
+  return Decode(Source{{}, file}, choose, work_limit, cancelled, why);
 }
 
 }  // namespace mv::pictures

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,5 +31,8 @@ struct JpegPicture {
 std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduction& choose,
                                       size_t work_limit, const std::atomic<bool>* cancelled,
                                       std::string* why);
+// The same, read from an open file as the decoder goes, so the file is never held whole.
+std::optional<JpegPicture> DecodeJpegFile(std::FILE* file, const ChooseReduction& choose, size_t work_limit,
+                                          const std::atomic<bool>* cancelled, std::string* why);
 
 }  // namespace mv::pictures

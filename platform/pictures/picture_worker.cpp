@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/system/verbose.h"
 
@@ -101,6 +100,7 @@ void PictureWorker::Run() {
       if (quit_) return;
       job = std::move(queued_);
     }
+    const auto began = std::chrono::steady_clock::now();
     std::optional<DecodedPicture> result;
     std::string why;
     {
@@ -111,15 +111,19 @@ void PictureWorker::Run() {
       }
       if (stall) stall(job->path, job->cancelled);
     }
-    if (job->cancelled) {
+    if (job->cancelled)
       why = "cancelled";
-    } else if (std::optional<std::string> bytes =
-                   job->host ? files::ReadHostFile(*job->host, kMaxFileBytes) : std::nullopt) {
-      result = DecodeForDrawing(*bytes, job->options, &why);
-    } else {
+    else if (!job->host)
       why = "the file cannot be read";
-    }
+    else
+      result = LoadForDrawing(*job->host, job->options, &why);
     if (!result && !job->cancelled) VerboseLog("picture not loaded: " + job->log_name + ": " + why);
+    if (result && Verbose()) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+      VerboseLog("picture decoded: " + job->log_name + ": " + std::to_string(result->width) + "x" +
+                 std::to_string(result->height) + " as " + std::to_string(result->pixels.width()) + "x" +
+                 std::to_string(result->pixels.height()) + " in " + std::to_string(ms.count()) + " ms");
+    }
     {
       const std::lock_guard lock(mutex_);
       job->result = std::move(result);

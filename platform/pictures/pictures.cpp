@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -233,9 +235,10 @@ std::string SizeText(int w, int h) {
   return std::to_string(w) + "x" + std::to_string(h);
 }
 
-std::optional<DecodedPicture> DecodeJpegForDrawing(std::string_view bytes, const DecodeOptions& o,
-                                                   std::string* why) {
-  const ChooseReduction choose = [&](int w, int h, std::string& refusal) {
+// The reduction for a JPEG's own size: the one the drawn size allows, or a larger one when that
+// is over the size limit; 0 refuses it.
+ChooseReduction ReductionWithin(const DecodeOptions& o) {
+  return [&o](int w, int h, std::string& refusal) {
     const QSize own(w, h);
     int r = o.drawn ? ReductionFor(own, o.drawn(own)) : 1;
     while (r < 8 && !SizeAllowed(ReducedSize(own, r), o.max_pixels)) r *= 2;
@@ -244,7 +247,9 @@ std::optional<DecodedPicture> DecodeJpegForDrawing(std::string_view bytes, const
               std::to_string(o.max_pixels) + " pixels even at 1/8";
     return 0;
   };
-  std::optional<JpegPicture> jpeg = DecodeJpeg(bytes, choose, kJpegWorkLimit, o.cancelled, why);
+}
+
+std::optional<DecodedPicture> FromJpeg(std::optional<JpegPicture> jpeg) {
   if (!jpeg) return std::nullopt;
   DecodedPicture out;
   out.width = jpeg->width;
@@ -255,11 +260,14 @@ std::optional<DecodedPicture> DecodeJpegForDrawing(std::string_view bytes, const
   return out;
 }
 
+constexpr std::string_view kJpegMagic("\xFF\xD8\xFF", 3);
+
 }  // namespace
 
 std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const DecodeOptions& o,
                                                std::string* why) {
-  if (StartsWith(bytes, "\xFF\xD8\xFF")) return DecodeJpegForDrawing(bytes, o, why);
+  if (StartsWith(bytes, kJpegMagic))
+    return FromJpeg(DecodeJpeg(bytes, ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
   // The other kinds have no reduced decode: the decoded image is the only full-size copy.
   std::optional<QImage> image = DecodePicture(bytes, o.max_pixels);
   if (!image) {
@@ -282,6 +290,22 @@ std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const Dec
   out.height = out.span_height = image->height();
   out.pixels = std::move(*image);
   return out;
+}
+
+std::optional<DecodedPicture> LoadForDrawing(const std::filesystem::path& host, const DecodeOptions& o,
+                                             std::string* why) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host.c_str(), "rb"), &std::fclose);
+  char magic[3] = {};
+  if (!file || std::fread(magic, 1, 3, file.get()) != 3 || std::string_view(magic, 3) != kJpegMagic) {
+    std::optional<std::string> bytes = files::ReadHostFile(host, kMaxFileBytes);
+    if (!bytes) {
+      if (why) *why = "the file cannot be read";
+      return std::nullopt;
+    }
+    return DecodeForDrawing(*bytes, o, why);
+  }
+  std::rewind(file.get());
+  return FromJpeg(DecodeJpegFile(file.get(), ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
 }
 
 gdi::HBITMAP ToBitmap(const QImage& rgb32) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +68,10 @@ int ReductionFor(QSize own, QSize drawn);
 // because even its smallest decode is over the size limit.
 std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const DecodeOptions& options,
                                                std::string* why = nullptr);
+
+// The same for a picture file on the host. A JPEG is read as it is decoded, never held whole.
+std::optional<DecodedPicture> LoadForDrawing(const std::filesystem::path& host, const DecodeOptions& options,
+                                             std::string* why = nullptr);
 
 // A new bitmap with an RGB32 image's pixels (0 for a null image). User-interface thread only.
 gdi::HBITMAP ToBitmap(const QImage& rgb32);
