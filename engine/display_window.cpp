@@ -137,6 +137,7 @@ void Marovinta_S::OnLoad() {
   pics.Buf_Toggle = 1;
   HandOver();
   Loading = false;
+  ReturnFreedMemory();
 
   Display.Move(CLng((tk::ScreenWidthPx() - W()) / 2.0), CLng((tk::ScreenHeightPx() - H()) / 2.0), W(), H());
   tv.Frm_Cnt = 0;
@@ -222,7 +223,8 @@ void Marovinta_S::ComposePicture(int16_t i) {
   Pic_D.SetPicture(gdi::UniqueBitmap());
   Pic_DD.Refresh();
   if (Verbose()) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     VerboseLog("picture composed: " + files::ToUtf8(PicturePath(i)) + ": " + std::to_string(ms.count()) +
                " ms after the change asked for it");
   }
@@ -282,6 +284,7 @@ void Marovinta_S::Timer3_Timer() {
   SetCaption(false);
   ComposePicture(Img_No);
   HandOver();
+  ReturnFreedMemory();
   RunTransition(show);
   PrefetchNextPicture();
 }

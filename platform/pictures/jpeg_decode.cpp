@@ -159,8 +159,9 @@ std::optional<JpegPicture> Decode(const Source& source, const ChooseReduction& c
 
 }  // namespace
 
-std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduction& choose, size_t work_limit,
-                                      const std::atomic<bool>* cancelled, std::string* why) {
+std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduction& choose,
+                                      size_t work_limit, const std::atomic<bool>* cancelled,
+                                      std::string* why) {
   return Decode(Source{bytes, nullptr}, choose, work_limit, cancelled, why);
 }
 

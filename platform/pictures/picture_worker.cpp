@@ -77,7 +77,9 @@ std::optional<DecodedPicture> PictureWorker::Take(const std::function<void()>& p
   if (!current_) return std::nullopt;
   const std::shared_ptr<Job> job = current_;
   std::unique_lock lock(mutex_);
-  while (!changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
+  // A request cancelled while it waited in the queue is never decoded: do not wait for it.
+  while (
+      !changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done || job->cancelled; })) {
     lock.unlock();
     pump();
     lock.lock();
@@ -119,7 +121,8 @@ void PictureWorker::Run() {
       result = LoadForDrawing(*job->host, job->options, &why);
     if (!result && !job->cancelled) VerboseLog("picture not loaded: " + job->log_name + ": " + why);
     if (result && Verbose()) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
       VerboseLog("picture decoded: " + job->log_name + ": " + std::to_string(result->width) + "x" +
                  std::to_string(result->height) + " as " + std::to_string(result->pixels.width()) + "x" +
                  std::to_string(result->pixels.height()) + " in " + std::to_string(ms.count()) + " ms");

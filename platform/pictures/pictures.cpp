@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/files/folders.h"
 #include "platform/pictures/jpeg_decode.h"

@@ -12,4 +12,11 @@ inline void KeepLargeBlocksMapped() {
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
 }
 
+// Gives the pages of freed blocks inside the heap back to the system. The heap's top can only
+// shrink down to the highest block still in use, so the freed stages of a picture change would
+// otherwise stay resident.
+inline void ReturnFreedMemory() {
+  malloc_trim(0);
+}
+
 }  // namespace mv

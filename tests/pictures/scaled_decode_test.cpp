@@ -282,6 +282,29 @@ TEST_F(WorkerTest, EventsRunWhileItWaitsAndACancelledDecodeStops) {
   EXPECT_EQ(stall.cancelled, 2);
 }
 
+TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
+  const std::string a = File("a.jpg", BlockJpeg(64, 32)), b = File("b.jpg", BlockJpeg(32, 64));
+  // The decode of a holds the worker until the test lets it go, so b waits in the queue.
+  std::atomic<bool> release{false};
+  SetDecodeStallForTest([&](const std::string& path, const std::atomic<bool>&) {
+    while (path == a && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  PictureWorker worker;
+  worker.Start(a, DrawnAt(8, 8));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker is inside a's decode
+  worker.Start(b, DrawnAt(8, 8));
+  int pumps = 0;
+  struct WaitedOn {};
+  std::optional<DecodedPicture> p;
+  EXPECT_NO_THROW(p = worker.Take([&] {
+    if (++pumps == 1) worker.Cancel();
+    if (pumps == 100) throw WaitedOn{};  // b will never be decoded
+  }));
+  release = true;
+  EXPECT_FALSE(p.has_value());
+  EXPECT_EQ(pumps, 1);
+}
+
 TEST_F(WorkerTest, ARefusedPictureGoesToTheVerboseLog) {
   const std::string bad = File("bad.jpg", BlockJpeg(64, 64).substr(0, 300));
   PictureWorker worker;
