@@ -208,7 +208,7 @@ void Marovinta_S::ComposePicture(int16_t i) {
   Pic_D.SetPicture(gdi::UniqueBitmap());
   int span_w = 0, span_h = 0;
   if (picture) {
-    Pic_D.SetPicture(gdi::UniqueBitmap(pictures::ToBitmap(picture->pixels)));
+    Pic_D.SetPicture(gdi::UniqueBitmap(pictures::ToBitmap(std::move(picture->pixels))));
     Pic_D.Move(0, 0, picture->width, picture->height);
     span_w = picture->span_width;
     span_h = picture->span_height;

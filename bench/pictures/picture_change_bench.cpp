@@ -133,7 +133,7 @@ void NewPath(pictures::PictureWorker& worker, const std::string& windows_path, c
   gdi::UniqueBitmap bmp;
   int ow = 0, oh = 0, sw = 0, sh = 0;
   if (pic) {
-    bmp.reset(pictures::ToBitmap(pic->pixels));
+    bmp.reset(pictures::ToBitmap(std::move(pic->pixels)));
     ow = pic->width, oh = pic->height, sw = pic->span_width, sh = pic->span_height;
     pic.reset();
   }

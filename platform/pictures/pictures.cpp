@@ -1,10 +1,14 @@
 #include "platform/pictures/pictures.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -193,6 +197,10 @@ std::optional<QImage> DecodePicture(std::string_view bytes, int64_t max_pixels) 
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
     if (!GifFirstFrameComplete(bytes)) return std::nullopt;
+    // The reader sizes its image by the canvas of the header, which may be far larger than the
+    // first frame it reports.
+    const int64_t canvas_w = Le16(bytes, 6), canvas_h = Le16(bytes, 8);
+    if (canvas_w > kMaxSide || canvas_h > kMaxSide || canvas_w * canvas_h > max_pixels) return std::nullopt;
     return DecodeWithQt(bytes, "gif", max_pixels);
   }
   if (StartsWith(bytes, "\xFF\xD8\xFF")) {
@@ -308,14 +316,45 @@ std::optional<DecodedPicture> LoadForDrawing(const std::filesystem::path& host, 
   return FromJpeg(DecodeJpegFile(file.get(), ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
 }
 
-gdi::HBITMAP ToBitmap(const QImage& rgb32) {
+namespace {
+
+// Copies the rows into a new bitmap; `copied(y)` is told after each row.
+template <class RowDone>
+gdi::HBITMAP CopyRows(const QImage& rgb32, RowDone&& copied) {
   if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32) return 0;
   const gdi::HBITMAP bmp = gdi::CreateBitmap32(rgb32.width(), rgb32.height());
   const gdi::Surface s = gdi::BitmapSurface(bmp);
   if (!s) return 0;
   const size_t row_bytes = static_cast<size_t>(s.width) * sizeof(uint32_t);
-  for (int y = 0; y < s.height; ++y) std::memcpy(s.row(y), rgb32.constScanLine(y), row_bytes);
+  for (int y = 0; y < s.height; ++y) {
+    std::memcpy(s.row(y), rgb32.constScanLine(y), row_bytes);
+    copied(y);
+  }
   return bmp;
+}
+
+}  // namespace
+
+gdi::HBITMAP ToBitmap(const QImage& rgb32) {
+  return CopyRows(rgb32, [](int) {});
+}
+
+gdi::HBITMAP ToBitmap(QImage&& rgb32) {
+  QImage image = std::move(rgb32);
+  // Only an image this holds alone may lose its pages.
+  if (!image.isDetached()) return ToBitmap(static_cast<const QImage&>(image));
+  const uchar* start = image.constBits();
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  constexpr uintptr_t kStep = uintptr_t{1} << 20;
+  uintptr_t released = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+  return CopyRows(image, [&](int y) {
+    const uintptr_t done = reinterpret_cast<uintptr_t>(image.constScanLine(y)) + image.bytesPerLine();
+    const uintptr_t end = done & ~(page - 1);
+    if (end >= released + kStep || y == image.height() - 1) {
+      if (end > released) madvise(reinterpret_cast<void*>(released), end - released, MADV_DONTNEED);
+      released = std::max(released, end);
+    }
+  });
 }
 
 gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
@@ -325,7 +364,7 @@ gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
   o.back = back;
   std::optional<DecodedPicture> picture = DecodeForDrawing(*bytes, o);
   bytes.reset();
-  return picture ? ToBitmap(picture->pixels) : 0;
+  return picture ? ToBitmap(std::move(picture->pixels)) : 0;
 }
 
 std::string EncodeBmp(gdi::HBITMAP bmp) {

@@ -75,6 +75,10 @@ std::optional<DecodedPicture> LoadForDrawing(const std::filesystem::path& host, 
 
 // A new bitmap with an RGB32 image's pixels (0 for a null image). User-interface thread only.
 gdi::HBITMAP ToBitmap(const QImage& rgb32);
+// The same for an image that is not needed afterwards: the pages of the rows already copied go
+// back to the system as the copy runs, so the picture is never held twice over. The image is
+// null afterwards.
+gdi::HBITMAP ToBitmap(QImage&& rgb32);
 
 // Writes the bitmap as a 24-bit BMP file that loads back pixel for pixel; false on failure.
 // The old file is replaced only once the new one is complete.
