@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static mv::pictures::PictureWorker worker;
+  // One worker per input: its end, with a decode still running for a cancelled request, is part
+  // of the hand-off; and no decode outlives the input into the process's exit.
+  mv::pictures::PictureWorker worker;
   if (size < 3) return 0;
   const int mode = data[0] % 4, drawn_w = data[1] * 4, drawn_h = data[2] * 4;
   {
