@@ -27,15 +27,40 @@ std::optional<Placement> PlacePicture(int org_w, int org_h, int W, int H, bool f
   return Placement{CLng(x), CLng(y), CLng(Fit_W), CLng(Fit_H), CLng(Org_W), CLng(Org_H)};
 }
 
-void ComposePictureFromDC(gdi::HDC target, gdi::HDC picture_dc, int W, int H, bool fit, gdi::COLORREF back) {
+namespace {
+
+// The stretch of a picture placed by its own size from a source span of its pixels.
+void DrawPlaced(gdi::HDC target, gdi::HDC picture_dc, int org_w, int org_h, int span_w, int span_h, int W,
+                int H, bool fit) {
+  const auto p = PlacePicture(org_w, org_h, W, H, fit);
+  if (!p) return;
+  gdi::StretchBlt(target, p->x, p->y, p->w, p->h, picture_dc, 0, 0, span_w, span_h, gdi::SRCCOPY);
+}
+
+void Clear(gdi::HDC target, int W, int H, gdi::COLORREF back) {
   gdi::FillBox(target, 0, 0, W - 1, H - 1, back);
   gdi::SetStretchBltMode(target, gdi::COLORONCOLOR);
+}
+
+}  // namespace
+
+void ComposePictureFromDC(gdi::HDC target, gdi::HDC picture_dc, int W, int H, bool fit, gdi::COLORREF back) {
+  Clear(target, W, H, back);
   const gdi::HBITMAP picture = gdi::CurrentBitmap(picture_dc);
   if (picture == 0 || picture == gdi::StockBitmap()) return;
   const gdi::Surface s = gdi::BitmapSurface(picture);
-  const auto p = PlacePicture(s.width, s.height, W, H, fit);
-  if (!p) return;
-  gdi::StretchBlt(target, p->x, p->y, p->w, p->h, picture_dc, 0, 0, p->sw, p->sh, gdi::SRCCOPY);
+  DrawPlaced(target, picture_dc, s.width, s.height, s.width, s.height, W, H, fit);
+}
+
+void ComposeReduced(gdi::HDC target, gdi::HBITMAP pixels, int org_w, int org_h, int span_w, int span_h, int W,
+                    int H, bool fit, gdi::COLORREF back) {
+  Clear(target, W, H, back);
+  if (pixels == 0) return;
+  const gdi::UniqueDC dc(gdi::CreateCompatibleDC(target));
+  const gdi::HGDIOBJ held = gdi::SelectObject(dc.get(), pixels);
+  if (held == 0) return;
+  DrawPlaced(target, dc.get(), org_w, org_h, span_w, span_h, W, H, fit);
+  gdi::SelectObject(dc.get(), held);
 }
 
 void ComposePicture(gdi::HDC target, gdi::HBITMAP picture, int W, int H, bool fit, gdi::COLORREF back) {

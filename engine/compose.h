@@ -27,6 +27,12 @@ std::optional<Placement> PlacePicture(int org_w, int org_h, int W, int H, bool f
 // the background only.
 void ComposePictureFromDC(gdi::HDC target, gdi::HDC picture_dc, int W, int H, bool fit, gdi::COLORREF back);
 
+// The same for a picture decoded at a reduced size: its bitmap `pixels` (0 for none) holds the
+// whole picture in its first span_w x span_h pixels, and it is placed by its own size
+// org_w x org_h, so only the pixels differ from a full decode.
+void ComposeReduced(gdi::HDC target, gdi::HBITMAP pixels, int org_w, int org_h, int span_w, int span_h, int W,
+                    int H, bool fit, gdi::COLORREF back);
+
 // The same for a picture bitmap that is not selected into any DC (0 for a picture that could not
 // be loaded). The caller keeps the bitmap.
 void ComposePicture(gdi::HDC target, gdi::HBITMAP picture, int W, int H, bool fit, gdi::COLORREF back);

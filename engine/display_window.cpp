@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "engine/compose.h"
@@ -12,7 +14,9 @@
 #include "engine/window_routines.h"
 #include "platform/files/paths.h"
 #include "platform/pictures/pictures.h"
+#include "platform/system/memory.h"
 #include "platform/system/numbers.h"
+#include "platform/system/verbose.h"
 #include "platform/winmgr/winmgr.h"
 
 namespace mv {
@@ -122,6 +126,8 @@ void Marovinta_S::OnLoad() {
   orders.Trans.Refill = true;
   Img_No = 1;
   if (opt.Img_Order == 1) PickRandomImage(orders, b.start.Img_Cnt, Img_No);
+  // The window is not shown yet: no input can come, and the start runs no events.
+  Loading = true;
   ComposePicture(Img_No);  // Pic_DD is still clear from its colour and size
   pics.Buf_Toggle = 0;
   HandOver();
@@ -130,6 +136,8 @@ void Marovinta_S::OnLoad() {
   ComposePicture(Img_No);
   pics.Buf_Toggle = 1;
   HandOver();
+  Loading = false;
+  ReturnFreedMemory();
 
   Display.Move(CLng((tk::ScreenWidthPx() - W()) / 2.0), CLng((tk::ScreenHeightPx() - H()) / 2.0), W(), H());
   tv.Frm_Cnt = 0;
@@ -162,24 +170,76 @@ void Marovinta_S::OnLoad() {
   winmgr::SetWindowPos(hWnd(), winmgr::HWND_TOPMOST, 0, 0, 0, 0,
                        winmgr::SWP_NOMOVE | winmgr::SWP_NOSIZE | winmgr::SWP_NOACTIVATE);
   RunTransition(show);
+  PrefetchNextPicture();
   Timer3.SetEnabled(true);
 }
 
 // --- The picture change ---------------------------------------------------------------------
 
+const std::string& Marovinta_S::PicturePath(int16_t i) const {
+  static const std::string none;
+  const std::vector<std::string>& list = b.start.Img_List;
+  return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : none;
+}
+
+void Marovinta_S::RequestPicture(int16_t i) {
+  const Settings& opt = b.opt;
+  pictures::DecodeOptions o;
+  o.back = opt.Back_Color;
+  // The decode needs no more pixels than the picture is drawn with, placed by its own size.
+  o.drawn = [W = W(), H = H(), fit = opt.Fit_Mode != 0](QSize own) {
+    const std::optional<Placement> p = PlacePicture(own.width(), own.height(), W, H, fit);
+    return p ? QSize(std::abs(p->w), std::abs(p->h)) : own;
+  };
+  decoder.Start(PicturePath(i), std::move(o));
+}
+
 void Marovinta_S::ComposePicture(int16_t i) {
   const Settings& opt = b.opt;
-  const std::vector<std::string>& list = b.start.Img_List;
-  const std::string path = i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : "";
+  const auto began = std::chrono::steady_clock::now();
+  // The picture decoded ahead is taken when it is this one.
+  if (decoder.Requested() != PicturePath(i) || PicturePath(i).empty()) RequestPicture(i);
+  // Events run while the picture is decoded, so input ends the show at once; a show closed
+  // meanwhile ends the program inside DoEvents, before anything more is drawn.
+  std::optional<pictures::DecodedPicture> picture = decoder.Take([this] {
+    if (!Loading) DoEvents();
+  });
   // A file that cannot be loaded leaves Pic_D empty, all background colour, at its last size.
   Pic_D.SetPicture(gdi::UniqueBitmap());
-  Pic_D.SetPicture(gdi::UniqueBitmap(pictures::LoadPicture(path, opt.Back_Color)));
+  int span_w = 0, span_h = 0;
+  if (picture) {
+    Pic_D.SetPicture(gdi::UniqueBitmap(pictures::ToBitmap(std::move(picture->pixels))));
+    Pic_D.Move(0, 0, picture->width, picture->height);
+    span_w = picture->span_width;
+    span_h = picture->span_height;
+    picture.reset();
+  }
   Org_W = static_cast<float>(Pic_D.Width());
   Org_H = static_cast<float>(Pic_D.Height());
   // Pic_DD is cleared to the background first; a picture with a side of 0 gives the background
   // only (no division by zero).
-  ComposePictureFromDC(Pic_DD.hDC(), Pic_D.hDC(), W(), H(), opt.Fit_Mode != 0, opt.Back_Color);
+  ComposeReduced(Pic_DD.hDC(), Pic_D.Picture(), Pic_D.Width(), Pic_D.Height(), span_w, span_h, W(), H(),
+                 opt.Fit_Mode != 0, opt.Back_Color);
+  Pic_D.SetPicture(gdi::UniqueBitmap());
   Pic_DD.Refresh();
+  if (Verbose()) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    VerboseLog("picture composed: " + files::ToUtf8(PicturePath(i)) + ": " + std::to_string(ms.count()) +
+               " ms after the change asked for it");
+  }
+}
+
+void Marovinta_S::PrefetchNextPicture() {
+  int16_t next = Img_No;
+  if (b.opt.Img_Order == 1) {
+    PickRandomImage(orders, b.start.Img_Cnt, next);
+    Drawn_Img = next;
+  } else {
+    ++next;
+    if (next > b.start.Img_Cnt) next = 1;
+  }
+  RequestPicture(next);
 }
 
 void Marovinta_S::HandOver() {
@@ -194,7 +254,10 @@ void Marovinta_S::NextTransition() {
 }
 
 void Marovinta_S::NextPicture() {
-  if (b.opt.Img_Order == 1) {
+  if (b.opt.Img_Order == 1 && Drawn_Img != 0) {
+    Img_No = Drawn_Img;
+    Drawn_Img = 0;
+  } else if (b.opt.Img_Order == 1) {
     PickRandomImage(orders, b.start.Img_Cnt, Img_No);
   } else {
     ++Img_No;
@@ -221,7 +284,9 @@ void Marovinta_S::Timer3_Timer() {
   SetCaption(false);
   ComposePicture(Img_No);
   HandOver();
+  ReturnFreedMemory();
   RunTransition(show);
+  PrefetchNextPicture();
 }
 
 // --- Closing -------------------------------------------------------------------------------

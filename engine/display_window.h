@@ -11,6 +11,7 @@
 #include "engine/random_orders.h"
 #include "engine/show_state.h"
 #include "engine/startup.h"
+#include "platform/pictures/picture_worker.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace mv {
@@ -32,10 +33,12 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   tk::Timer Timer1{*this, 1000};          // MP3 keep-alive
   tk::PictureBox Pic_Dumy{*this, false};  // parent DC of the picture buffers
   tk::PictureBox Pic_DD{*this};           // composition surface, W x H
-  tk::PictureBox Pic_D{*this};            // the loaded picture at its own size
-  tk::Timer Timer3{*this, 1};             // image timer: one picture change per tick
-  tk::PictureBox Display{*this};          // the display area every transition draws on
-  tk::Label lbl_Seq{*this};               // transition number and picture
+  // The loaded picture, sized to the picture's own size. It holds the decoded pixels only while
+  // they are composed, and no drawing surface of its own: a picture of 100 MP would need one.
+  tk::PictureBox Pic_D{*this, false};
+  tk::Timer Timer3{*this, 1};     // image timer: one picture change per tick
+  tk::PictureBox Display{*this};  // the display area every transition draws on
+  tk::Label lbl_Seq{*this};       // transition number and picture
 
   // The events. Handlers are public so the show can be driven without real input.
   void OnLoad() override;
@@ -82,6 +85,12 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   int16_t H() const { return geo.dtate; }
   // Composition steps 2 to 7: picture i fitted (or at its own size) into Pic_DD.
   void ComposePicture(int16_t i);
+  // Starts decoding picture i for the composition at the display size.
+  void RequestPicture(int16_t i);
+  // While the picture on screen stands, the next one is decoded (in random order it is drawn
+  // from the bag now, and the next change takes it).
+  void PrefetchNextPicture();
+  const std::string& PicturePath(int16_t i) const;
   // Steps 8 and 9: Pic_DD's image through the hand-over bitmap into the NEW buffer.
   void HandOver();
   void NextTransition();
@@ -89,6 +98,10 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   // The caption of lbl_Seq; `at_start` for the display start, before any CD poll.
   void SetCaption(bool at_start);
   void MouseMoveRule(MouseFirstPoint& p, float x, float y);
+
+  int16_t Drawn_Img = 0;  // random order: the picture drawn for the next change (0: none yet)
+  bool Loading = false;   // the display start composes without running events
+  pictures::PictureWorker decoder;
 };
 
 // The caption of lbl_Seq (UTF-8) for the transition number and the picture's path (CP932), or,

@@ -1,21 +1,28 @@
 #include "platform/pictures/pictures.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/files/folders.h"
+#include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
 
 namespace mv::pictures {
 namespace {
 
-// No picture file we can show is larger than this.
-constexpr size_t kMaxFileBytes = size_t{512} << 20;
 // Enough for the largest picture allowed, as 32-bit pixels, with room for the decoder's copy.
 constexpr int kAllocationLimitMb = 2048;
 
@@ -190,6 +197,10 @@ std::optional<QImage> DecodePicture(std::string_view bytes, int64_t max_pixels) 
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
     if (!GifFirstFrameComplete(bytes)) return std::nullopt;
+    // The reader sizes its image by the canvas of the header, which may be far larger than the
+    // first frame it reports.
+    const int64_t canvas_w = Le16(bytes, 6), canvas_h = Le16(bytes, 8);
+    if (canvas_w > kMaxSide || canvas_h > kMaxSide || canvas_w * canvas_h > max_pixels) return std::nullopt;
     return DecodeWithQt(bytes, "gif", max_pixels);
   }
   if (StartsWith(bytes, "\xFF\xD8\xFF")) {
@@ -206,19 +217,154 @@ std::optional<QImage> LoadPictureImage(std::string_view path) {
   return DecodePicture(*bytes);
 }
 
-gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
-  std::optional<QImage> image = LoadPictureImage(path);
-  if (!image) return 0;
-  gdi::UniqueBitmap bmp(gdi::CreateBitmap32(image->width(), image->height(), back));
-  gdi::Surface s = gdi::BitmapSurface(bmp.get());
-  if (!s) return 0;
-  QImage target(reinterpret_cast<uchar*>(s.bits), s.width, s.height, s.stride * 4, QImage::Format_RGB32);
-  {
-    QPainter p(&target);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.drawImage(0, 0, *image);
+namespace {
+
+// The decoded size at a reduction, as the JPEG decoder rounds it.
+QSize ReducedSize(QSize own, int reduction) {
+  return QSize((own.width() + reduction - 1) / reduction, (own.height() + reduction - 1) / reduction);
+}
+
+// Half to even, as every other rounding of the layer.
+int SpanAt(int own, int reduction) {
+  return static_cast<int>(std::nearbyint(static_cast<double>(own) / reduction));
+}
+
+}  // namespace
+
+int ReductionFor(QSize own, QSize drawn) {
+  for (const int r : {8, 4, 2})
+    if (SpanAt(own.width(), r) >= drawn.width() && SpanAt(own.height(), r) >= drawn.height()) return r;
+  return 1;
+}
+
+namespace {
+
+std::string SizeText(int w, int h) {
+  return std::to_string(w) + "x" + std::to_string(h);
+}
+
+// The reduction for a JPEG's own size: the one the drawn size allows, or a larger one when that
+// is over the size limit; 0 refuses it.
+ChooseReduction ReductionWithin(const DecodeOptions& o) {
+  return [&o](int w, int h, std::string& refusal) {
+    const QSize own(w, h);
+    int r = o.drawn ? ReductionFor(own, o.drawn(own)) : 1;
+    while (r < 8 && !SizeAllowed(ReducedSize(own, r), o.max_pixels)) r *= 2;
+    if (SizeAllowed(ReducedSize(own, r), o.max_pixels)) return r;
+    refusal = SizeText(w, h) + " is over the limit of " + std::to_string(kMaxSide) + " pixels a side and " +
+              std::to_string(o.max_pixels) + " pixels even at 1/8";
+    return 0;
+  };
+}
+
+std::optional<DecodedPicture> FromJpeg(std::optional<JpegPicture> jpeg) {
+  if (!jpeg) return std::nullopt;
+  DecodedPicture out;
+  out.width = jpeg->width;
+  out.height = jpeg->height;
+  out.span_width = SpanAt(jpeg->width, jpeg->reduction);
+  out.span_height = SpanAt(jpeg->height, jpeg->reduction);
+  out.pixels = std::move(jpeg->pixels);
+  return out;
+}
+
+constexpr std::string_view kJpegMagic("\xFF\xD8\xFF", 3);
+
+}  // namespace
+
+std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const DecodeOptions& o,
+                                               std::string* why) {
+  if (StartsWith(bytes, kJpegMagic))
+    return FromJpeg(DecodeJpeg(bytes, ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
+  // The other kinds have no reduced decode: the decoded image is the only full-size copy.
+  std::optional<QImage> image = DecodePicture(bytes, o.max_pixels);
+  if (!image) {
+    if (why)
+      *why = "not a picture this can load, cut short, or over the limit of " + std::to_string(kMaxSide) +
+             " pixels a side and " + std::to_string(o.max_pixels) + " pixels";
+    return std::nullopt;
   }
-  return bmp.release();
+  if (image->hasAlphaChannel()) {
+    // The background goes behind the picture in place; the image is then opaque.
+    {
+      QPainter p(&*image);
+      p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+      p.fillRect(image->rect(), QColor::fromRgb(gdi::ToPixel(o.back)));
+    }
+    image->reinterpretAsFormat(QImage::Format_RGB32);
+  }
+  DecodedPicture out;
+  out.width = out.span_width = image->width();
+  out.height = out.span_height = image->height();
+  out.pixels = std::move(*image);
+  return out;
+}
+
+std::optional<DecodedPicture> LoadForDrawing(const std::filesystem::path& host, const DecodeOptions& o,
+                                             std::string* why) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host.c_str(), "rb"), &std::fclose);
+  char magic[3] = {};
+  if (!file || std::fread(magic, 1, 3, file.get()) != 3 || std::string_view(magic, 3) != kJpegMagic) {
+    std::optional<std::string> bytes = files::ReadHostFile(host, kMaxFileBytes);
+    if (!bytes) {
+      if (why) *why = "the file cannot be read";
+      return std::nullopt;
+    }
+    return DecodeForDrawing(*bytes, o, why);
+  }
+  std::rewind(file.get());
+  return FromJpeg(DecodeJpegFile(file.get(), ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
+}
+
+namespace {
+
+// Copies the rows into a new bitmap; `copied(y)` is told after each row.
+template <class RowDone>
+gdi::HBITMAP CopyRows(const QImage& rgb32, RowDone&& copied) {
+  if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32) return 0;
+  const gdi::HBITMAP bmp = gdi::CreateBitmap32(rgb32.width(), rgb32.height());
+  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  if (!s) return 0;
+  const size_t row_bytes = static_cast<size_t>(s.width) * sizeof(uint32_t);
+  for (int y = 0; y < s.height; ++y) {
+    std::memcpy(s.row(y), rgb32.constScanLine(y), row_bytes);
+    copied(y);
+  }
+  return bmp;
+}
+
+}  // namespace
+
+gdi::HBITMAP ToBitmap(const QImage& rgb32) {
+  return CopyRows(rgb32, [](int) {});
+}
+
+gdi::HBITMAP ToBitmap(QImage&& rgb32) {
+  QImage image = std::move(rgb32);
+  // Only an image this holds alone may lose its pages.
+  if (!image.isDetached()) return ToBitmap(static_cast<const QImage&>(image));
+  const uchar* start = image.constBits();
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  constexpr uintptr_t kStep = uintptr_t{1} << 20;
+  uintptr_t released = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+  return CopyRows(image, [&](int y) {
+    const uintptr_t done = reinterpret_cast<uintptr_t>(image.constScanLine(y)) + image.bytesPerLine();
+    const uintptr_t end = done & ~(page - 1);
+    if (end >= released + kStep || y == image.height() - 1) {
+      if (end > released) madvise(reinterpret_cast<void*>(released), end - released, MADV_DONTNEED);
+      released = std::max(released, end);
+    }
+  });
+}
+
+gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
+  std::optional<std::string> bytes = files::ReadWholeFile(path, kMaxFileBytes);
+  if (!bytes) return 0;
+  DecodeOptions o;
+  o.back = back;
+  std::optional<DecodedPicture> picture = DecodeForDrawing(*bytes, o);
+  bytes.reset();
+  return picture ? ToBitmap(std::move(picture->pixels)) : 0;
 }
 
 std::string EncodeBmp(gdi::HBITMAP bmp) {

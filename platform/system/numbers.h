@@ -12,10 +12,14 @@
 namespace mv {
 
 // Real to 32-bit integer, halves to even.
-inline int32_t CLng(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+inline int32_t CLng(double v) {
+  return static_cast<int32_t>(std::nearbyint(v));
+}
 
 // Real to 16-bit integer, halves to even, wrapped like a stored 16-bit field.
-inline int16_t CInt(double v) { return static_cast<int16_t>(static_cast<uint16_t>(CLng(v))); }
+inline int16_t CInt(double v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(CLng(v)));
+}
 
 // `a \ b`: both operands rounded half to even, then divided with truncation. b == 0 gives 0
 // (callers never divide by zero; this keeps a damaged setting from crashing the show).
@@ -26,16 +30,24 @@ inline int32_t IntDiv(double a, double b) {
 }
 
 // Int(): the largest integer not above v.
-inline int32_t VbInt(double v) { return static_cast<int32_t>(std::floor(v)); }
+inline int32_t VbInt(double v) {
+  return static_cast<int32_t>(std::floor(v));
+}
 
 // Fix(): v truncated toward zero.
-inline int32_t VbFix(double v) { return static_cast<int32_t>(std::trunc(v)); }
+inline int32_t VbFix(double v) {
+  return static_cast<int32_t>(std::trunc(v));
+}
 
 // Single-precision arithmetic, where a computation keeps its intermediate values in 32 bits.
-inline float Sng(double v) { return static_cast<float>(v); }
+inline float Sng(double v) {
+  return static_cast<float>(v);
+}
 
 // A 16-bit stored field, wrapped.
-inline int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+inline int16_t Wrap16(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 // Clamp a stored value to its documented range.
 template <typename T>

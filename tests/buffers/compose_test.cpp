@@ -110,5 +110,53 @@ TEST(ComposePicture, FromAPictureBoxAtItsOwnSizeCentredAndCut) {
   gdi::SelectObject(box.get(), gdi::StockBitmap());
 }
 
+// A reduced picture is placed by its own size, and each drawn pixel comes from the reduced pixel
+// that covers the full-size pixel a full decode would sample.
+TEST(ComposeReduced, PlacedByTheOwnSizeSampledFromTheCoveringPixel) {
+  const struct {
+    int org_w, org_h, reduction, W, H;
+    bool fit;
+  } cases[] = {
+      {64, 32, 2, 24, 20, true},  {64, 32, 4, 24, 20, true},
+      {64, 32, 8, 24, 20, true},  {48, 64, 4, 20, 12, true},  // taller than wide: fills the height
+      {64, 64, 2, 30, 20, true},                              // square: fills the height
+      {40, 40, 1, 20, 20, false},                             // at its own size, cut
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.org_w) + "x" + std::to_string(c.org_h) + " at 1/" +
+                 std::to_string(c.reduction));
+    const int rw = c.org_w / c.reduction, rh = c.org_h / c.reduction;
+    const gdi::UniqueBitmap full(Picture(c.org_w, c.org_h));
+    // What a reduced decode gives: pixel (i, j) stands for the block at (i, j) * reduction.
+    const gdi::UniqueBitmap reduced(gdi::CreateBitmap32(rw, rh));
+    const gdi::Surface rs = gdi::BitmapSurface(reduced.get());
+    for (int j = 0; j < rh; ++j)
+      for (int i = 0; i < rw; ++i)
+        rs.row(j)[i] = gdi::ToPixel(gdi::RGB(i * c.reduction, j * c.reduction, 99));
+
+    Target want(c.W, c.H), got(c.W, c.H);
+    ComposePicture(want.dc.get(), full.get(), c.W, c.H, c.fit, kBack);
+    ComposeReduced(got.dc.get(), reduced.get(), c.org_w, c.org_h, rw, rh, c.W, c.H, c.fit, kBack);
+    for (int y = 0; y < c.H; ++y)
+      for (int x = 0; x < c.W; ++x) {
+        const gdi::COLORREF w = want.At(x, y);
+        const gdi::COLORREF g = got.At(x, y);
+        if (w == kBack) {
+          ASSERT_EQ(g, kBack) << x << "," << y;
+          continue;
+        }
+        // The full decode's sample, rounded down to its block.
+        const int wx = int(w & 0xFF) / c.reduction * c.reduction,
+                  wy = int((w >> 8) & 0xFF) / c.reduction * c.reduction;
+        ASSERT_EQ(g, gdi::RGB(wx, wy, 99)) << x << "," << y;
+      }
+  }
+  // Nothing decoded: the background only.
+  Target t(6, 5);
+  ComposeReduced(t.dc.get(), 0, 40, 30, 20, 15, 6, 5, true, kBack);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(t.At(x, y), kBack);
+}
+
 }  // namespace
 }  // namespace mv

@@ -96,9 +96,10 @@ TEST_F(PicturesTest, GifTransparencyShowsTheBackColour) {
 TEST_F(PicturesTest, FilesThatCannotBeLoaded) {
   fs::create_directories(base_ / "folder.bmp");
   for (std::string path : {Fixture("truncated.bmp"), Fixture("truncated.jpg"), Fixture("truncated.gif"),
-                           Fixture("huge_header.bmp"), Fixture("huge_header.wmf"), Fixture("zero_size.bmp"),
-                           Fixture("not_a_picture.bmp"), Fixture("empty.jpg"), std::string("C:\\missing.bmp"),
-                           std::string("C:\\folder.bmp"), std::string("D:\\card.bmp"), std::string("")}) {
+                           Fixture("huge_header.bmp"), Fixture("huge_header.wmf"), Fixture("huge_canvas.gif"),
+                           Fixture("zero_size.bmp"), Fixture("not_a_picture.bmp"), Fixture("empty.jpg"),
+                           std::string("C:\\missing.bmp"), std::string("C:\\folder.bmp"),
+                           std::string("D:\\card.bmp"), std::string("")}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(LoadPictureImage(path).has_value());
     EXPECT_EQ(LoadPicture(path), 0);

@@ -4,20 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "engine/compose.h"
 #include "engine/password.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/mci/mci.h"
+#include "platform/pictures/picture_worker.h"
+#include "platform/pictures/pictures.h"
 #include "platform/system/numbers.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/winmgr/winmgr.h"
@@ -105,6 +115,7 @@ class ShowTest : public testing::DataFolderTest {
 
   void TearDown() override {
     window.reset();
+    pictures::SetDecodeStallForTest({});
     gdi::SetRecorder({});
     winmgr::SetSpiRecorder({});
     winmgr::SetWin9xFamilyForTest(false);
@@ -690,6 +701,111 @@ TEST_F(ShowTest, ClosedMidTransitionTheProgramEndsAndNothingMoreIsDrawn) {
   EXPECT_TRUE(w.fx.Stop_Flg);
   EXPECT_FALSE(std::filesystem::exists(HandOverFile()));
   EXPECT_FALSE(w.Busy_Flg);
+}
+
+// --- Large pictures --------------------------------------------------------------------------
+
+TEST_F(ShowTest, ALargeJpegIsDecodedReducedAndPlacedByItsOwnSize) {
+  // 520 x 390 fitted into 64 x 48: drawn 64 x 48, decoded at 1/8 (65 x 49 pixels).
+  const std::filesystem::path host = pics_ / "large.jpg";
+  QImage smooth(520, 390, QImage::Format_RGB32);
+  for (int y = 0; y < 390; ++y)
+    for (int x = 0; x < 520; ++x) smooth.setPixel(x, y, qRgb(x * 255 / 519, y * 255 / 389, 128));
+  ASSERT_TRUE(smooth.save(QString::fromStdString(host.string()), "JPEG", 95));
+  const std::string path = files::WindowsPath(host).value();
+  SetList({"", path, path});
+  Marovinta_S& w = Start();
+  EXPECT_EQ(w.Org_W, 520.0f);
+  EXPECT_EQ(w.Org_H, 390.0f);
+  EXPECT_EQ(w.Pic_D.Width(), 520);
+  // What the full decode composes, pixel by pixel within the noise of the decoders.
+  gdi::UniqueBitmap want_bmp(gdi::CreateBitmap32(64, 48));
+  gdi::UniqueDC want_dc(gdi::CreateCompatibleDC(0));
+  gdi::SelectObject(want_dc.get(), want_bmp.get());
+  std::optional<std::string> bytes = files::ReadWholeFile(path);
+  ASSERT_TRUE(bytes.has_value());
+  std::optional<QImage> whole = pictures::DecodePicture(*bytes);
+  ASSERT_TRUE(whole.has_value());
+  gdi::UniqueBitmap whole_bmp(pictures::ToBitmap(*whole));
+  ComposePicture(want_dc.get(), whole_bmp.get(), 64, 48, true, kBack);
+  const gdi::Surface want = gdi::DcSurface(want_dc.get());
+  double diff = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      for (int shift : {0, 8, 16})
+        diff += std::abs(int((BufferPixel(0, x, y) >> shift) & 255) - int((want.row(y)[x] >> shift) & 255));
+  EXPECT_LT(diff / (64 * 48 * 3), 4.0);
+  gdi::SelectObject(want_dc.get(), gdi::StockBitmap());
+}
+
+// A decode of one file that stalls until it is cancelled; whether it still ran when the show
+// ended.
+struct StalledDecode {
+  std::atomic<int> started{0};
+  std::atomic<bool> running{false};
+  void Install(const std::string& file) {
+    pictures::SetDecodeStallForTest([this, file](const std::string& path, const std::atomic<bool>& stop) {
+      if (path != file) return;
+      ++started;
+      running = true;
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!stop && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      running = false;
+    });
+  }
+};
+
+TEST_F(ShowTest, InputEndsTheShowWhileAPictureIsStillDecoding) {
+  const struct {
+    const char* name;
+    bool key;
+  } cases[] = {{"key", true}, {"mouse button on the display", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SolidList(3);
+    Marovinta_S& w = Start();
+    StalledDecode stall;
+    stall.Install(b.start.Img_List[1]);
+    w.Timer3_Timer();  // takes picture 3, decoded ahead, and asks for picture 1, which stalls
+    ASSERT_EQ(w.Img_No, 3);
+    bool decoding_at_end = false;
+    int draws_after_end = 0;
+    bool ended = false;
+    tk::SetEndHandler([&] {
+      transcript.push_back("end");
+      ended = true;
+      decoding_at_end = stall.running;
+      throw EndCalled{};
+    });
+    gdi::SetRecorder([&](const gdi::DrawCall& call) {
+      if (ended && call.op != gdi::DrawCall::Op::Yield) ++draws_after_end;
+    });
+    // Real input events, delivered by the event loop the waiting change runs.
+    if (c.key) {
+      QCoreApplication::postEvent(w.widget(),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    } else {
+      const QPointF at(5, 5);
+      QCoreApplication::postEvent(
+          w.Display.widget(),
+          new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    EXPECT_THROW(w.Timer3_Timer(), EndCalled);
+    gdi::SetRecorder({});
+    EXPECT_EQ(stall.started, 1);
+    EXPECT_TRUE(decoding_at_end) << "the show waited for the decode before it took the input";
+    EXPECT_EQ(draws_after_end, 0);
+    EXPECT_FALSE(w.Loaded());
+    EXPECT_EQ(w.Img_No, 1) << "the change had begun";
+    window.reset();  // cancels the decode
+    EXPECT_FALSE(stall.running);
+    pictures::SetDecodeStallForTest({});
+    tk::SetEndHandler([this] {
+      transcript.push_back("end");
+      throw EndCalled{};
+    });
+  }
 }
 
 }  // namespace

@@ -1,0 +1,289 @@
+// For each JPEG/BMP/GIF in a folder: the time from the file to the composed picture at a screen
+// size, by the full decode the show used before (Qt's reader at full size, a bitmap copy, the
+// picture box that holds it, the composition) and by the reduced decode on the worker thread
+// (and, for comparison, Qt's reader with a scaled clip), with the peak resident memory of each
+// and the mean absolute difference per channel of the two compositions.
+//
+//   picture_change_bench FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt]
+//   picture_change_bench --write-show C_DRIVE FOLDER [SECONDS]
+//
+// The second form writes a data folder for the real show (`marovinta /s` with MAROVINTA_C_DRIVE
+// set to C_DRIVE): the photos of FOLDER in sequential order, fitted at the screen's size, a
+// change every SECONDS (default 1), the fastest transitions. Run it with MAROVINTA_VERBOSE=1 to
+// see each decode and each change's time.
+//
+// --passes N runs the reduced path over all photos N times more and prints the resident memory
+// after each pass (with and without the fixed mmap threshold, see --no-mallopt).
+#include <malloc.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/compose.h"
+#include "engine/settings_store.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/gdi/gdi.h"
+#include "platform/pictures/picture_worker.h"
+#include "platform/pictures/pictures.h"
+#include "platform/system/memory.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace mv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long StatusKb(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  return 0;
+}
+
+// Frees what the heap keeps and starts the peak over from what is resident now.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Run {
+  double ms = 0;
+  long peak_kb = 0;  // the peak above what was resident before
+};
+
+struct Screen {
+  int W, H;
+  bool fit;
+  gdi::COLORREF back = 0;
+};
+
+// The composition target: a W x H bitmap in a DC.
+struct Target {
+  gdi::UniqueBitmap bmp;
+  gdi::UniqueDC dc;
+  Target(int W, int H) : bmp(gdi::CreateBitmap32(W, H)), dc(gdi::CreateCompatibleDC(0)) {
+    gdi::SelectObject(dc.get(), bmp.get());
+  }
+  ~Target() { gdi::SelectObject(dc.get(), gdi::StockBitmap()); }
+  QImage Pixels() const {
+    const gdi::Surface s = gdi::BitmapSurface(bmp.get());
+    return QImage(reinterpret_cast<const uchar*>(s.bits), s.width, s.height, s.stride * 4,
+                  QImage::Format_RGB32)
+        .copy();
+  }
+};
+
+template <class F>
+Run Measure(F&& f) {
+  ResetPeak();
+  const long before = StatusKb("VmRSS:");
+  const auto t0 = Clock::now();
+  f();
+  const auto t1 = Clock::now();
+  return {std::chrono::duration<double, std::milli>(t1 - t0).count(), StatusKb("VmHWM:") - before};
+}
+
+// The show's picture change before the reduced decode: the whole picture decoded by Qt's reader,
+// drawn into a bitmap, set into an auto-sizing picture box with a persistent image, composed.
+void OldPath(tk::Form& form, const std::string& windows_path, const Screen& s, Target& t) {
+  tk::PictureBox box(form);
+  box.SetVisible(false);
+  box.SetAutoSize(true);
+  std::optional<QImage> image;
+  {
+    std::optional<std::string> bytes = files::ReadWholeFile(windows_path, pictures::kMaxFileBytes);
+    if (bytes) image = pictures::DecodePicture(*bytes);
+  }
+  gdi::UniqueBitmap bmp;
+  if (image) {
+    bmp.reset(gdi::CreateBitmap32(image->width(), image->height(), s.back));
+    const gdi::Surface sf = gdi::BitmapSurface(bmp.get());
+    QImage target(reinterpret_cast<uchar*>(sf.bits), sf.width, sf.height, sf.stride * 4,
+                  QImage::Format_RGB32);
+    QPainter p(&target);
+    p.drawImage(0, 0, *image);
+  }
+  image.reset();
+  box.SetPicture(std::move(bmp));
+  ComposePictureFromDC(t.dc.get(), box.hDC(), s.W, s.H, s.fit, s.back);
+}
+
+// The show's picture change now: the reduced decode on the worker, then the composition.
+void NewPath(pictures::PictureWorker& worker, const std::string& windows_path, const Screen& s, Target& t) {
+  pictures::DecodeOptions o;
+  o.back = s.back;
+  o.drawn = [s](QSize own) {
+    const auto p = PlacePicture(own.width(), own.height(), s.W, s.H, s.fit);
+    return p ? QSize(std::abs(p->w), std::abs(p->h)) : own;
+  };
+  worker.Start(windows_path, std::move(o));
+  std::optional<pictures::DecodedPicture> pic = worker.Take([] {});
+  gdi::UniqueBitmap bmp;
+  int ow = 0, oh = 0, sw = 0, sh = 0;
+  if (pic) {
+    bmp.reset(pictures::ToBitmap(std::move(pic->pixels)));
+    ow = pic->width, oh = pic->height, sw = pic->span_width, sh = pic->span_height;
+    pic.reset();
+  }
+  ComposeReduced(t.dc.get(), bmp.get(), ow, oh, sw, sh, s.W, s.H, s.fit, s.back);
+}
+
+// Qt's reader asked for the reduced size of a clip trimmed to whole blocks of the reduction.
+void QtClipPath(const std::string& windows_path, const Screen& s, Target& t) {
+  std::optional<std::string> bytes = files::ReadWholeFile(windows_path, pictures::kMaxFileBytes);
+  if (!bytes) return;
+  QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(2048);
+  const QSize own = reader.size();
+  const auto p = PlacePicture(own.width(), own.height(), s.W, s.H, s.fit);
+  if (!p) return;
+  const int r = pictures::ReductionFor(own, QSize(std::abs(p->w), std::abs(p->h)));
+  const QSize trimmed(own.width() / r * r, own.height() / r * r);
+  reader.setClipRect(QRect(QPoint(0, 0), trimmed));
+  reader.setScaledSize(trimmed / r);
+  QImage image = reader.read();
+  bytes.reset();
+  if (image.isNull()) return;
+  gdi::UniqueBitmap bmp(pictures::ToBitmap(image.convertToFormat(QImage::Format_RGB32)));
+  image = QImage();
+  ComposeReduced(t.dc.get(), bmp.get(), own.width(), own.height(), trimmed.width() / r, trimmed.height() / r,
+                 s.W, s.H, s.fit, s.back);
+}
+
+std::vector<std::filesystem::path> Photos(const char* folder) {
+  std::vector<std::filesystem::path> photos;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".gif") photos.push_back(e.path());
+  }
+  std::sort(photos.begin(), photos.end());
+  return photos;
+}
+
+int WriteShow(const std::filesystem::path& c_drive, const char* folder, int secs) {
+  SettingsRecord rec = SettingsRecord::Defaults();
+  rec.S_Size[0] = 3;  // the screen
+  rec.S_Fit[0] = 1;
+  rec.S_Trans_Seq[0] = 0;
+  rec.S_Img_Seq[0] = 0;
+  rec.S_Secs[0] = static_cast<int16_t>(secs);
+  rec.S_Speed[0] = 5;
+  const std::filesystem::path data = c_drive / "Marovinta";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "Marovinta_S.rdm", std::ios::binary) << rec.Encode();
+  std::string list;
+  for (const auto& p : Photos(folder))
+    list += ListRecord{files::WindowsPath(std::filesystem::absolute(p)).value_or("")}.Encode();
+  std::ofstream(data / "Marovinta_0.rdm", std::ios::binary) << list;
+  return 0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Difference {
+  double r = 0, g = 0, b = 0;
+};
+Difference MeanAbsolute(const QImage& a, const QImage& b) {
+  Difference d;
+  const double n = double(a.width()) * a.height();
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* pa = reinterpret_cast<const uint32_t*>(a.constScanLine(y));
+    const auto* pb = reinterpret_cast<const uint32_t*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      d.r += std::abs(int((pa[x] >> 16) & 255) - int((pb[x] >> 16) & 255));
+      d.g += std::abs(int((pa[x] >> 8) & 255) - int((pb[x] >> 8) & 255));
+      d.b += std::abs(int(pa[x] & 255) - int(pb[x] & 255));
+    }
+  }
+  d.r /= n, d.g /= n, d.b /= n;
+  return d;
+}
+
+}  // namespace
+}  // namespace mv
+
+int main(int argc, char** argv) {
+  using namespace mv;
+  if (argc >= 4 && std::string(argv[1]) == "--write-show")
+    return WriteShow(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr,
+                 "usage: %s FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt]\n",
+                 argv[0]);
+    return 2;
+  }
+  Screen s{1920, 1080, true};
+  int repeat = 3, passes = 0;
+  bool mallopt_on = true;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--size" && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &s.W, &s.H);
+    if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+    if (a == "--fit" && i + 1 < argc) s.fit = std::atoi(argv[++i]) != 0;
+    if (a == "--passes" && i + 1 < argc) passes = std::atoi(argv[++i]);
+    if (a == "--no-mallopt") mallopt_on = false;
+  }
+  if (mallopt_on) KeepLargeBlocksMapped();
+
+  const std::vector<std::filesystem::path> photos = Photos(argv[1]);
+
+  tk::Form form;
+  pictures::PictureWorker worker;
+  std::printf("screen %dx%d, fit %d, median of %d; peak = resident above the start of the change\n", s.W, s.H,
+              s.fit, repeat);
+  std::printf("%-44s %11s %3s %9s %9s %9s %9s %9s  %s\n", "photo", "size", "1/r", "full ms", "new ms",
+              "qtclip ms", "full MB", "new MB", "mean |new-full| R G B");
+  for (const auto& photo : photos) {
+    const std::string win = files::WindowsPath(std::filesystem::absolute(photo)).value_or("");
+    QImageReader header(QString::fromStdString(photo.string()));
+    const QSize own = header.size();
+    const auto place = PlacePicture(own.width(), own.height(), s.W, s.H, s.fit);
+    const int r = place && header.format() == "jpeg"
+                      ? pictures::ReductionFor(own, QSize(std::abs(place->w), std::abs(place->h)))
+                      : 1;
+    std::vector<double> old_ms, new_ms, clip_ms;
+    long old_peak = 0, new_peak = 0;
+    Target old_t(s.W, s.H), new_t(s.W, s.H), clip_t(s.W, s.H);
+    for (int k = 0; k < repeat; ++k) {
+      const Run o = Measure([&] { OldPath(form, win, s, old_t); });
+      const Run n = Measure([&] { NewPath(worker, win, s, new_t); });
+      const Run c = Measure([&] { QtClipPath(win, s, clip_t); });
+      old_ms.push_back(o.ms), new_ms.push_back(n.ms), clip_ms.push_back(c.ms);
+      old_peak = std::max(old_peak, o.peak_kb), new_peak = std::max(new_peak, n.peak_kb);
+    }
+    const Difference d = MeanAbsolute(new_t.Pixels(), old_t.Pixels());
+    std::printf("%-44s %5dx%-5d %3d %9.1f %9.1f %9.1f %9.1f %9.1f  %.2f %.2f %.2f\n",
+                photo.filename().c_str(), own.width(), own.height(), r, Median(old_ms), Median(new_ms),
+                Median(clip_ms), old_peak / 1024.0, new_peak / 1024.0, d.r, d.g, d.b);
+    std::fflush(stdout);
+  }
+  for (int pass = 1; pass <= passes; ++pass) {
+    Target t(s.W, s.H);
+    for (const auto& photo : photos)
+      NewPath(worker, files::WindowsPath(std::filesystem::absolute(photo)).value_or(""), s, t);
+    std::printf("pass %d of the reduced path over all photos (mallopt %s): resident %.1f MB, peak %.1f MB\n",
+                pass, mallopt_on ? "on" : "off", StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0);
+  }
+  return 0;
+}
