@@ -54,15 +54,6 @@ struct Avx2 {
       Store8(out + n - 8, _mm256_permutevar8x32_epi32(Load8(last - n + 1), reverse));
     }
   }
-  static inline __attribute__((always_inline)) void Gather(uint32_t* out, const uint32_t* in,
-                                                           const int32_t* index, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-      const uint32_t a = in[index[i]], b = in[index[i + 1]], c = in[index[i + 2]], d = in[index[i + 3]];
-      out[i] = a, out[i + 1] = b, out[i + 2] = c, out[i + 3] = d;
-    }
-    for (; i < n; ++i) out[i] = in[index[i]];
-  }
   // Eight pixels whose source columns lie within 8 (or 16) of the lowest: one (or two) loads
   // from there and a shuffle, instead of eight loads.
   template <bool kFalling, bool kTwoLoads>

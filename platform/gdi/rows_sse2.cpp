@@ -38,20 +38,11 @@ struct Sse2 {
     for (int i = 0; i < n - 4; i += 4) Mirror4(out, last, i);
     Mirror4(out, last, n - 4);
   }
-  static inline __attribute__((always_inline)) void Gather(uint32_t* out, const uint32_t* in,
-                                                           const int32_t* index, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-      const uint32_t a = in[index[i]], b = in[index[i + 1]], c = in[index[i + 2]], d = in[index[i + 3]];
-      out[i] = a, out[i + 1] = b, out[i + 2] = c, out[i + 3] = d;
-    }
-    for (; i < n; ++i) out[i] = in[index[i]];
-  }
   // No variable shuffle in SSE2: near columns are gathered one by one too.
   template <bool kFalling, bool kTwoLoads>
   static inline __attribute__((always_inline)) void Near(uint32_t* out, const uint32_t* in,
                                                          const int32_t* index, int n) {
-    Gather(out, in, index, n);
+    GatherColumns(out, in, index, n);
   }
   static inline __attribute__((always_inline)) void Fill(uint32_t* out, uint32_t px, int n) {
     if (n < 4) {

@@ -14,6 +14,17 @@ namespace {
 // before the next draw, so a draw's description is read once per band while the band's rows
 // stay in the second-level cache.
 constexpr int kBandRows = 16;
+
+// One pixel per listed source column; the kernels have no faster way for scattered columns.
+inline __attribute__((always_inline)) void GatherColumns(uint32_t* out, const uint32_t* in,
+                                                         const int32_t* index, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint32_t a = in[index[i]], b = in[index[i + 1]], c = in[index[i + 2]], d = in[index[i + 3]];
+    out[i] = a, out[i + 1] = b, out[i + 2] = c, out[i + 3] = d;
+  }
+  for (; i < n; ++i) out[i] = in[index[i]];
+}
 // Draws of a width in this range fetch their source rows a band ahead.
 struct WidthRange {
   int first, second;
@@ -93,7 +104,7 @@ inline __attribute__((always_inline)) void DrawRowsOf(const Target& t, const Dra
     ForRows(t, d, table, ya, yb, first, last, [&](uint32_t* out, const uint32_t* in) { kernel(out, in); });
   };
   if (d.spread == Spread::Wide) {
-    gather([&](uint32_t* out, const uint32_t* in) { K::Gather(out, in, columns, n); });
+    gather([&](uint32_t* out, const uint32_t* in) { GatherColumns(out, in, columns, n); });
   } else if (d.spread == Spread::Within8) {
     if (d.falling)
       gather([&](uint32_t* out, const uint32_t* in) { K::template Near<true, false>(out, in, columns, n); });
