@@ -35,12 +35,16 @@ Pacing& ThePacing() {
   return p;
 }
 
+// Whether presented frames wait for refresh slots: on a real screen, or under a test's clock.
+bool PacingActive() {
+  return ThePacing().clock || PacedPresentation();
+}
+
 // Holds each presented frame until the screen's next refresh slot, so an animation shows every
 // frame once and never runs ahead of the screen.
 void PaceFrame(QWidget& w) {
   using Clock = std::chrono::steady_clock;
   Pacing& pacing = ThePacing();
-  if (!pacing.clock && !PacedPresentation()) return;
   QScreen* screen = w.screen();
   const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
@@ -310,8 +314,11 @@ void PictureBox::Refresh() {
   gdi::RecordRefresh(dc_.get());
   if (!widget_ || !widget_->isVisible()) return;
   // A frame that shows nothing new costs no refresh slot: the caller's next yield comes at once.
+  // Unpaced, there is no slot to save, so the frame is not read for it.
+  const bool paced = PacingActive();
+  const bool compare = paced && persistent_;
   uint64_t print = 0;
-  if (persistent_) {
+  if (compare) {
     print = SurfaceFingerprint(gdi::DcSurface(dc_.get()));
     if (shownKnown_ && print == shownPrint_) return;
   }
@@ -319,8 +326,8 @@ void PictureBox::Refresh() {
   widget_->repaint();
   refreshing_ = false;
   shownPrint_ = print;
-  shownKnown_ = persistent_;
-  PaceFrame(*widget_);
+  shownKnown_ = compare;
+  if (paced) PaceFrame(*widget_);
 }
 
 void PictureBox::SetPicture(gdi::UniqueBitmap picture) {

@@ -13,6 +13,7 @@
 #include "platform/files/paths.h"
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
+#include "tests/files/temp_drive.h"
 
 namespace mv::pictures {
 namespace {
@@ -198,25 +199,18 @@ TEST(DecodeForDrawing, JpegsThatCannotBeLoaded) {
 
 // --- The worker ---------------------------------------------------------------------------
 
-class WorkerTest : public ::testing::Test {
+class WorkerTest : public files::testing::TempDrive {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "mv-worker-XXXXXX").native();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
-    setenv("MAROVINTA_C_DRIVE", base_.c_str(), 1);
-  }
   void TearDown() override {
     SetDecodeStallForTest({});
     unsetenv("MAROVINTA_VERBOSE");
-    fs::remove_all(base_);
+    TempDrive::TearDown();
   }
   // Writes the bytes as C:\name and answers that path.
   std::string File(const std::string& name, const std::string& bytes) {
-    std::ofstream(base_ / name, std::ios::binary) << bytes;
+    MakeFile(name, bytes);
     return "C:\\" + name;
   }
-  fs::path base_;
 };
 
 TEST_F(WorkerTest, TakesTheDecodeOfTheLastRequest) {

@@ -14,6 +14,7 @@
 #include "engine/settings_store.h"
 #include "engine/startup.h"
 #include "platform/files/paths.h"
+#include "tests/mci/mci_test_util.h"
 #include "tests/show/x_keys.h"
 #include "tests/winmgr/screenshot.h"
 #include "tests/winmgr/x_session.h"
@@ -167,15 +168,7 @@ bool HasThread(pid_t pid, std::string_view prefix) {
   return false;
 }
 
-template <class F>
-bool WaitFor(F done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using mci::testing::WaitFor;
 
 // Presses the key, then waits (up to 10 s) for the child to end: its exit code and how long after
 // the key it ended.
