@@ -55,7 +55,8 @@ class Closer {
       jobs_.pop_front();
       busy_ = true;
       lock.unlock();
-      job = Job{};
+      job.out.reset();  // the output first: its callback reads the source
+      job.source.reset();
       lock.lock();
       busy_ = false;
       idle_.notify_all();
