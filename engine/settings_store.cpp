@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "engine/window_routines.h"
+#include "platform/files/folders.h"
 #include "platform/files/profile.h"
 #include "platform/files/record_file.h"
 #include "platform/system/numbers.h"
@@ -39,6 +42,32 @@ auto Int16Arrays(Rec& r) {
                     std::pair{kOffImgSeq, &r.S_Img_Seq},  std::pair{kOffSecs, &r.S_Secs},
                     std::pair{kOffBgm, &r.S_Bgm},         std::pair{kOffTrack, &r.S_Track},
                     std::pair{kOffSpeed, &r.S_Speed}};
+}
+
+// Each per-group array of the settings with the record field that stores it, for the copies in
+// both directions.
+constexpr std::tuple kGroupFields{
+    std::pair{&Settings::Grp_Preview, &SettingsRecord::S_Preview},
+    std::pair{&Settings::Grp_Size, &SettingsRecord::S_Size},
+    std::pair{&Settings::Grp_Fit, &SettingsRecord::S_Fit},
+    std::pair{&Settings::Grp_Trans_Seq, &SettingsRecord::S_Trans_Seq},
+    std::pair{&Settings::Grp_Img_Seq, &SettingsRecord::S_Img_Seq},
+    std::pair{&Settings::Grp_Secs, &SettingsRecord::S_Secs},
+    std::pair{&Settings::Grp_Color, &SettingsRecord::S_Color},
+    std::pair{&Settings::Grp_Bgm, &SettingsRecord::S_Bgm},
+    std::pair{&Settings::Grp_Track, &SettingsRecord::S_Track},
+    std::pair{&Settings::Grp_Speed, &SettingsRecord::S_Speed},
+};
+
+template <class F>
+void ForEachGroupField(F&& f) {
+  std::apply([&](const auto&... field) { (f(field.first, field.second), ...); }, kGroupFields);
+}
+
+// The colours are stored as signed 32-bit values: the cast keeps the bits.
+template <class To, class From, size_t N>
+void CopyArray(std::array<To, N>& to, const std::array<From, N>& from) {
+  for (size_t g = 0; g < N; ++g) to[g] = static_cast<To>(from[g]);
 }
 
 }  // namespace
@@ -139,18 +168,7 @@ void ReadSettings(Settings& s) {
     // A current group outside 0..9 would apply nothing and name a list file of no group.
     s.Cur_Group = ClampTo<int16_t>(rec.S_Group, 0, kGroups - 1);
     s.Lock_Mode = rec.S_Lock;
-    for (int g = 0; g < kGroups; ++g) {
-      s.Grp_Preview[g] = rec.S_Preview[g];
-      s.Grp_Size[g] = rec.S_Size[g];
-      s.Grp_Fit[g] = rec.S_Fit[g];
-      s.Grp_Trans_Seq[g] = rec.S_Trans_Seq[g];
-      s.Grp_Img_Seq[g] = rec.S_Img_Seq[g];
-      s.Grp_Secs[g] = rec.S_Secs[g];
-      s.Grp_Color[g] = static_cast<gdi::COLORREF>(rec.S_Color[g]);
-      s.Grp_Bgm[g] = rec.S_Bgm[g];
-      s.Grp_Track[g] = rec.S_Track[g];
-      s.Grp_Speed[g] = rec.S_Speed[g];
-    }
+    ForEachGroupField([&](auto setting, auto stored) { CopyArray(s.*setting, rec.*stored); });
   }  // the settings file is closed before FileExists opens the music files
 
   const std::string ini = s.Data_Dir + std::string(kIniFile);
@@ -214,19 +232,83 @@ SettingsRecord MakeSettingsRecord(const Settings& s) {
   SettingsRecord r;
   r.S_Group = s.Cur_Group;
   r.S_Lock = s.Lock_Mode;
-  for (int g = 0; g < kGroups; ++g) {
-    r.S_Preview[g] = s.Grp_Preview[g];
-    r.S_Size[g] = s.Grp_Size[g];
-    r.S_Fit[g] = s.Grp_Fit[g];
-    r.S_Trans_Seq[g] = s.Grp_Trans_Seq[g];
-    r.S_Img_Seq[g] = s.Grp_Img_Seq[g];
-    r.S_Secs[g] = s.Grp_Secs[g];
-    r.S_Color[g] = static_cast<int32_t>(s.Grp_Color[g]);
-    r.S_Bgm[g] = s.Grp_Bgm[g];
-    r.S_Track[g] = s.Grp_Track[g];
-    r.S_Speed[g] = s.Grp_Speed[g];
-  }
+  ForEachGroupField([&](auto setting, auto stored) { CopyArray(r.*stored, s.*setting); });
   return r;
+}
+
+std::vector<std::string> WriteSettings(const Settings& s) {
+  std::vector<std::string> failed;
+  const std::string settings_file = s.Data_Dir + std::string(kSettingsFile);
+  bool written = false;
+  if (auto file = files::RecordFile::Open(settings_file, SettingsRecord::kLength))
+    written = file->Write(1, MakeSettingsRecord(s).Encode());
+  if (!written) failed.push_back(settings_file);
+
+  const std::string ini = s.Data_Dir + std::string(kIniFile);
+  bool ini_written = true;
+  for (int g = 0; g < kGroups; ++g) {
+    const std::string digit = std::to_string(g);
+    ini_written &= WriteIni(kIniSection, std::string(kBgmKeyPrefix) + digit, s.Grp_Bgm_File[g], ini) != 0;
+    ini_written &=
+        WriteIni(kIniSection, std::string(kAlphaKeyPrefix) + digit, std::to_string(s.Grp_Alpha[g]), ini) != 0;
+  }
+  if (!ini_written) failed.push_back(ini);
+  return failed;
+}
+
+// --- Picture lists and the schedule ---------------------------------------------------------------
+
+namespace {
+
+std::optional<files::RecordFile> OpenRecords(const std::string& path, size_t length, MissingFile missing) {
+  if (missing == MissingFile::Leave && !files::FileExists(path)) return std::nullopt;
+  return files::RecordFile::Open(path, length);
+}
+
+}  // namespace
+
+std::string PictureListPath(const Settings& s, int group) {
+  return s.Data_Dir + ListFileName(group);
+}
+
+int64_t PictureListCount(const Settings& s, int group, MissingFile missing) {
+  const auto file = OpenRecords(PictureListPath(s, group), ListRecord::kLength, missing);
+  return file ? file->Count() : 0;
+}
+
+std::vector<std::string> ReadPictureList(const Settings& s, int group) {
+  std::vector<std::string> paths;
+  const auto file = OpenRecords(PictureListPath(s, group), ListRecord::kLength, MissingFile::MakeEmpty);
+  if (!file) return paths;
+  const int64_t count = file->Count();
+  paths.reserve(static_cast<size_t>(count));
+  for (int64_t i = 1; i <= count; ++i) {
+    if (std::optional<std::string> bytes = file->Read(i)) paths.push_back(ListRecord::Decode(*bytes).L_Path);
+  }
+  return paths;
+}
+
+bool WritePictureList(const Settings& s, int group, std::span<const std::string> paths) {
+  std::string bytes;
+  bytes.reserve(paths.size() * ListRecord::kLength);
+  for (const std::string& path : paths) bytes += ListRecord{path}.Encode();
+  return files::ReplaceFile(PictureListPath(s, group), bytes);
+}
+
+std::string SchedulePath(const Settings& s) {
+  return s.Data_Dir + std::string(kScheduleFile);
+}
+
+std::optional<ScheduleRecord> ReadScheduleRecord(const Settings& s, MissingFile missing) {
+  const auto file = OpenRecords(SchedulePath(s), ScheduleRecord::kLength, missing);
+  if (!file || file->Count() != 1) return std::nullopt;
+  const std::optional<std::string> bytes = file->Read(1);
+  if (!bytes) return std::nullopt;
+  return ScheduleRecord::Decode(*bytes);
+}
+
+bool WriteScheduleRecord(const Settings& s, const ScheduleRecord& rec) {
+  return files::ReplaceFile(SchedulePath(s), rec.Encode());
 }
 
 // --- INI ---------------------------------------------------------------------------------------------

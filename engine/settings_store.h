@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 
@@ -124,6 +126,33 @@ void ApplyGroup(Settings& s, int16_t g);
 
 // The settings record for the current group, the lock and the per-group arrays.
 SettingsRecord MakeSettingsRecord(const Settings& s);
+
+// Writes the settings record, then each group's music file and opacity into the INI file. Answers
+// the paths that could not be written (the settings file, the INI file), none when all were.
+std::vector<std::string> WriteSettings(const Settings& s);
+
+// --- Picture lists and the schedule, in the data folder ----------------------------------------
+
+// Whether reading a record file that is missing makes it (empty) on the way, as opening it does.
+enum class MissingFile { Leave, MakeEmpty };
+
+// The list file of a group.
+std::string PictureListPath(const Settings& s, int group);
+// The records in the group's list file; 0 when it is missing (with Leave) or cannot be opened.
+int64_t PictureListCount(const Settings& s, int group, MissingFile missing);
+// The paths in the group's list file, in order (a record that cannot be read is left out); none
+// when the file cannot be opened. A missing file is made empty.
+std::vector<std::string> ReadPictureList(const Settings& s, int group);
+// Replaces the group's list file with one record per path; false when it could not be written
+// (the old file then stays as it was).
+bool WritePictureList(const Settings& s, int group, std::span<const std::string> paths);
+
+std::string SchedulePath(const Settings& s);
+// The schedule file's record when the file holds exactly one; nullopt otherwise.
+std::optional<ScheduleRecord> ReadScheduleRecord(const Settings& s, MissingFile missing);
+// Replaces the schedule file with the one record, so the start-up reads it; false when it could
+// not be written.
+bool WriteScheduleRecord(const Settings& s, const ScheduleRecord& rec);
 
 // Text that is a decimal number as a whole (a sign, a fraction and an exponent allowed, blanks
 // around it ignored); nullopt otherwise.

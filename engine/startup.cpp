@@ -5,7 +5,6 @@
 #include "engine/password.h"
 #include "engine/window_routines.h"
 #include "platform/files/folders.h"
-#include "platform/files/record_file.h"
 #include "platform/system/numbers.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/winmgr/winmgr.h"
@@ -67,18 +66,6 @@ void StartPreview(Program& b) {
   ShowPreview(x, st.Pv);
 }
 
-// Opens a list file (made empty when missing) and answers its record count; more than 32767
-// records do not fit the count and count as none.
-int16_t CountRecords(const std::optional<files::RecordFile>& file) {
-  if (!file) return 0;
-  const int64_t n = file->Count();
-  return n > std::numeric_limits<int16_t>::max() ? 0 : static_cast<int16_t>(n);
-}
-
-std::optional<files::RecordFile> OpenList(const Settings& opt, int16_t group) {
-  return files::RecordFile::Open(opt.Data_Dir + ListFileName(group), ListRecord::kLength);
-}
-
 }  // namespace
 
 std::string ModeLetter(std::string_view command) {
@@ -136,32 +123,27 @@ int16_t ScheduledGroup(int16_t sched_mode, const ScheduleRecord& rec, int16_t we
 void ReadSchedule(Program& b) {
   StartupState& st = b.start;
   st.Sched_Mode = 0;
-  const std::string path = b.opt.Data_Dir + std::string(kScheduleFile);
-  if (!FileExists(path)) return;
-  const std::optional<files::RecordFile> file = files::RecordFile::Open(path, ScheduleRecord::kLength);
-  if (!file || file->Count() != 1) return;
-  const std::optional<std::string> bytes = file->Read(1);
-  if (!bytes) return;
-  st.Sched_Rec = ScheduleRecord::Decode(*bytes);
+  const std::optional<ScheduleRecord> rec = ReadScheduleRecord(b.opt, MissingFile::Leave);
+  if (!rec) return;
+  st.Sched_Rec = *rec;
   st.Sched_Mode = st.Sched_Rec.P_Mode;
 }
 
 bool LoadPictureList(Program& b, int16_t group) {
   StartupState& st = b.start;
-  std::optional<files::RecordFile> file = OpenList(b.opt, group);
-  int16_t count = CountRecords(file);
-  if (count == 0) {
-    file.reset();  // one file open at a time
-    file = OpenList(b.opt, b.opt.Cur_Group);
-    count = CountRecords(file);
-  }
-  st.Img_List.assign(static_cast<size_t>(count) + 1, std::string());
-  st.Img_Cnt = count;
-  if (count == 0) return false;
-  for (int16_t i = 1; i <= count; ++i) {
-    if (std::optional<std::string> bytes = file->Read(i)) st.Img_List[i] = ListRecord::Decode(*bytes).L_Path;
-  }
-  return true;
+  // More paths than a 16-bit count holds count as none.
+  auto read = [&](int16_t g) {
+    std::vector<std::string> paths = ReadPictureList(b.opt, g);
+    if (paths.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max())) paths.clear();
+    return paths;
+  };
+  std::vector<std::string> paths = read(group);
+  if (paths.empty()) paths = read(b.opt.Cur_Group);
+  st.Img_Cnt = static_cast<int16_t>(paths.size());
+  st.Img_List.assign(1, std::string());
+  st.Img_List.insert(st.Img_List.end(), std::make_move_iterator(paths.begin()),
+                     std::make_move_iterator(paths.end()));
+  return st.Img_Cnt != 0;
 }
 
 void Main(Program& b, std::string_view command, const MainHooks& hooks) {

@@ -7,7 +7,6 @@
 #include "engine/window_routines.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
-#include "platform/files/record_file.h"
 #include "platform/winmgr/winmgr.h"
 #include "windows/settings_window.h"
 
@@ -175,18 +174,9 @@ void Marovinta_T::OnLoad() {
   Img_Can->SetPicture(P.Img_Off_button);
   for (int k = 0; k < Img_H.size(); ++k) Img_H(k).SetPicture(P.Img_TT);
 
+  // A missing file is made empty on the way.
   ScheduleRecord& rec = b.start.Sched_Rec;
-  bool read = false;
-  if (auto file =
-          files::RecordFile::Open(b.opt.Data_Dir + std::string(kScheduleFile), ScheduleRecord::kLength)) {
-    if (file->Count() == 1) {
-      if (std::optional<std::string> bytes = file->Read(1)) {
-        rec = ScheduleRecord::Decode(*bytes);
-        read = true;
-      }
-    }
-  }
-  if (!read) rec = ScheduleRecord();
+  rec = ReadScheduleRecord(b.opt, MissingFile::MakeEmpty).value_or(ScheduleRecord());
   b.start.Sched_Mode = rec.P_Mode;
   List_1->Clear();
   List_2(0).Clear();
@@ -216,11 +206,8 @@ void Marovinta_T::SetMouseIcons() {
 }
 
 void Marovinta_T::ComputeSelectable() {
-  for (int16_t g = 0; g < kGroups; ++g) {
-    Selectable[static_cast<size_t>(g)] = false;
-    if (auto file = files::RecordFile::Open(b.opt.Data_Dir + ListFileName(g), ListRecord::kLength))
-      Selectable[static_cast<size_t>(g)] = file->Count() > 1;
-  }
+  for (int16_t g = 0; g < kGroups; ++g)
+    Selectable[static_cast<size_t>(g)] = PictureListCount(b.opt, g, MissingFile::MakeEmpty) > 1;
   Selectable[10] = true;
 }
 
@@ -362,11 +349,9 @@ void Marovinta_T::lbl_OK_MouseUp() {
   tk::DoEvents();
   ScheduleRecord& rec = b.start.Sched_Rec;
   rec.P_Mode = b.start.Sched_Mode;
-  // The file holds exactly the one record afterwards, so the start-up reads it.
-  const std::string file = b.opt.Data_Dir + std::string(kScheduleFile);
-  if (!files::ReplaceFile(file, rec.Encode())) {
-    tk::MsgBox(std::string(kSaveFailed) + "\n" + files::ToUtf8(file), tk::vbOKOnly | tk::vbExclamation,
-               kMessageTitle);
+  if (!WriteScheduleRecord(b.opt, rec)) {
+    tk::MsgBox(std::string(kSaveFailed) + "\n" + files::ToUtf8(SchedulePath(b.opt)),
+               tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
     return;
   }
   Unload();

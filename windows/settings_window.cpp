@@ -10,7 +10,6 @@
 #include "engine/window_routines.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
-#include "platform/files/record_file.h"
 #include "platform/pictures/pictures.h"
 #include "platform/system/numbers.h"
 #include "platform/toolkit/dialogs.h"
@@ -375,25 +374,18 @@ void Marovinta_P::SetMouseIcons() {
 
 // --- Groups --------------------------------------------------------------------------------------
 
-std::string Marovinta_P::ListPath(int16_t g) const {
-  return b.opt.Data_Dir + ListFileName(g);
-}
-
 void Marovinta_P::MarkGroups() {
   for (int16_t g = 0; g < kGroups; ++g) {
-    bool filled = false;
-    if (FileExists(ListPath(g))) {
-      if (auto file = files::RecordFile::Open(ListPath(g), ListRecord::kLength)) filled = file->Count() >= 1;
-    }
+    const bool filled = PictureListCount(b.opt, g, MissingFile::Leave) >= 1;
     lbl_Group(g).SetForeColor(filled ? kBrightRed : kBlack);
   }
 }
 
 bool Marovinta_P::WriteListFile(int16_t g) {
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(List_1->ListCount()) * ListRecord::kLength);
-  for (int i = 0; i < List_1->ListCount(); ++i) bytes += ListRecord{List_1->ItemTag(i)}.Encode();
-  return files::ReplaceFile(ListPath(g), bytes);
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<size_t>(List_1->ListCount()));
+  for (int i = 0; i < List_1->ListCount(); ++i) paths.push_back(List_1->ItemTag(i));
+  return WritePictureList(b.opt, g, paths);
 }
 
 void Marovinta_P::SelectGroup(int16_t g) {
@@ -402,7 +394,7 @@ void Marovinta_P::SelectGroup(int16_t g) {
     StoreControls();
     // The group left keeps its list on disk; when that fails, the window stays on it.
     if (!WriteListFile(s.Cur_Group)) {
-      tk::MsgBox(std::string(kListFailed) + "\n" + Utf8(ListPath(s.Cur_Group)),
+      tk::MsgBox(std::string(kListFailed) + "\n" + Utf8(PictureListPath(s, s.Cur_Group)),
                  tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
       return;
     }
@@ -416,14 +408,7 @@ void Marovinta_P::SelectGroup(int16_t g) {
   ShowSettings();
 
   List_1->Clear();
-  if (auto file = files::RecordFile::Open(ListPath(g), ListRecord::kLength)) {
-    for (int64_t i = 1; i <= file->Count(); ++i) {
-      if (std::optional<std::string> rec = file->Read(i)) {
-        const std::string path = ListRecord::Decode(*rec).L_Path;
-        List_1->AddItem(Utf8(path), path);
-      }
-    }
-  }
+  for (const std::string& path : ReadPictureList(s, g)) List_1->AddItem(Utf8(path), path);
   SetCountCaption();
   F_Size->SetCaption("");
   HideRemoveButton();
@@ -752,24 +737,8 @@ void Marovinta_P::SaveAndExit() {
   Settings& s = b.opt;
   StoreControls();
   std::vector<std::string> failed;
-  if (!WriteListFile(s.Cur_Group)) failed.push_back(ListPath(s.Cur_Group));
-
-  const std::string settingsFile = s.Data_Dir + std::string(kSettingsFile);
-  bool written = false;
-  if (auto file = files::RecordFile::Open(settingsFile, SettingsRecord::kLength))
-    written = file->Write(1, MakeSettingsRecord(s).Encode());
-  if (!written) failed.push_back(settingsFile);
-
-  const std::string ini = s.Data_Dir + std::string(kIniFile);
-  bool iniWritten = true;
-  for (int g = 0; g < kGroups; ++g) {
-    const std::string digit = std::to_string(g);
-    iniWritten &= WriteIni(kIniSection, std::string(kBgmKeyPrefix) + digit, s.Grp_Bgm_File[g], ini) != 0;
-    iniWritten &=
-        WriteIni(kIniSection, std::string(kAlphaKeyPrefix) + digit, std::to_string(s.Grp_Alpha[g]), ini) != 0;
-  }
-  if (!iniWritten) failed.push_back(ini);
-
+  if (!WriteListFile(s.Cur_Group)) failed.push_back(PictureListPath(s, s.Cur_Group));
+  for (std::string& path : WriteSettings(s)) failed.push_back(std::move(path));
   if (!failed.empty()) {
     std::string text(kSaveFailed);
     for (const std::string& f : failed) text += "\n" + Utf8(f);

@@ -119,7 +119,6 @@ class Marovinta_P : public tk::Form {
   std::optional<std::string> AcceptPath(const std::filesystem::path& host);
   void SetTwo(tk::Indexed<tk::Image>& images, int16_t v);
   void SetMany(tk::Indexed<tk::Image>& images, int16_t v);
-  std::string ListPath(int16_t g) const;
 };
 
 // Shows the settings window modally (mode "C" of the start-up); returns when it has closed.

@@ -245,6 +245,75 @@ TEST_F(SettingsStore, IniRoutines) {
   EXPECT_EQ(ReadIni("Section", key.substr(0, 128), ini), "cut");
 }
 
+TEST_F(SettingsStore, PictureListsRoundTripAndMissingFilesAreMadeOnlyWhenAsked) {
+  Settings s;
+  s.Data_Dir = "C:\\Marovinta";
+  std::filesystem::create_directories(Data(""));
+
+  // Leave: a missing list counts none and stays missing; MakeEmpty makes it.
+  EXPECT_EQ(PictureListCount(s, 4, MissingFile::Leave), 0);
+  EXPECT_FALSE(std::filesystem::exists(Data("Marovinta_4.rdm")));
+  EXPECT_EQ(PictureListCount(s, 4, MissingFile::MakeEmpty), 0);
+  EXPECT_TRUE(std::filesystem::exists(Data("Marovinta_4.rdm")));
+  EXPECT_TRUE(ReadPictureList(s, 5).empty());
+  EXPECT_TRUE(std::filesystem::exists(Data("Marovinta_5.rdm")));
+
+  const std::vector<std::string> paths = {"C:\\pic\\a.jpg", "Z:\\b c.gif", ""};
+  ASSERT_TRUE(WritePictureList(s, 4, paths));
+  EXPECT_EQ(Slurp(Data("Marovinta_4.rdm")),
+            ListRecord{paths[0]}.Encode() + ListRecord{paths[1]}.Encode() + ListRecord{paths[2]}.Encode());
+  EXPECT_EQ(ReadPictureList(s, 4), paths);
+  EXPECT_EQ(PictureListCount(s, 4, MissingFile::Leave), 3);
+  // A trailing part of a record is no record.
+  Put(Data("Marovinta_4.rdm"), ListRecord{paths[0]}.Encode() + "partial");
+  EXPECT_EQ(ReadPictureList(s, 4), std::vector<std::string>{paths[0]});
+
+  // An empty list leaves an empty file.
+  ASSERT_TRUE(WritePictureList(s, 4, {}));
+  EXPECT_EQ(Slurp(Data("Marovinta_4.rdm")), "");
+}
+
+TEST_F(SettingsStore, TheScheduleIsReadOnlyWhenItHoldsOneRecord) {
+  Settings s;
+  s.Data_Dir = "C:\\Marovinta";
+  std::filesystem::create_directories(Data(""));
+  EXPECT_FALSE(ReadScheduleRecord(s, MissingFile::Leave));
+  EXPECT_FALSE(std::filesystem::exists(Data("Marovinta_P.rdm")));
+  EXPECT_FALSE(ReadScheduleRecord(s, MissingFile::MakeEmpty));
+  EXPECT_EQ(Slurp(Data("Marovinta_P.rdm")), "");
+
+  ScheduleRecord rec;
+  rec.P_Mode = 2;
+  rec.Cell(0, 13) = '6';
+  ASSERT_TRUE(WriteScheduleRecord(s, rec));
+  EXPECT_EQ(Slurp(Data("Marovinta_P.rdm")), rec.Encode());
+  EXPECT_EQ(ReadScheduleRecord(s, MissingFile::Leave), rec);
+  Put(Data("Marovinta_P.rdm"), rec.Encode() + rec.Encode());
+  EXPECT_FALSE(ReadScheduleRecord(s, MissingFile::Leave));
+}
+
+TEST_F(SettingsStore, WriteSettingsWritesTheRecordAndTheIniAndNamesWhatFailed) {
+  std::filesystem::create_directories(Data(""));
+  Settings s = Read();
+  s.Cur_Group = 2;
+  s.Grp_Color[2] = 0x00FF8040;
+  s.Grp_Alpha[2] = 90;
+  s.Grp_Bgm_File[2] = "C:\\m.mp3";
+  EXPECT_TRUE(WriteSettings(s).empty());
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), MakeSettingsRecord(s).Encode());
+  const std::string ini = Slurp(Data("Marovinta.ini"));
+  EXPECT_NE(ini.find(Sj("半透明_2=90\r\n")), std::string::npos);
+  EXPECT_NE(ini.find(Sj("BGMﾌｧｲﾙ_2=C:\\m.mp3\r\n")), std::string::npos);
+
+  // Folders where the files should be: both are named, the settings file first.
+  std::filesystem::remove(Data("Marovinta_S.rdm"));
+  std::filesystem::remove(Data("Marovinta.ini"));
+  std::filesystem::create_directories(Data("Marovinta_S.rdm"));
+  std::filesystem::create_directories(Data("Marovinta.ini"));
+  EXPECT_EQ(WriteSettings(s),
+            (std::vector<std::string>{"C:\\Marovinta\\Marovinta_S.rdm", "C:\\Marovinta\\Marovinta.ini"}));
+}
+
 TEST(Records, ScheduleAndListLayouts) {
   ScheduleRecord sched;
   sched.P_Mode = 3;
