@@ -53,6 +53,19 @@ gdi::HBITMAP BitmapOf(const tk::Picture& picture) {
   return bmp;
 }
 
+const QCursor& Cursor() {
+  // Never destroyed: a cursor must not outlive the application object.
+  static const QCursor* cursor = new QCursor(tk::MakeCursor(WindowPictures::Get().cursor, 12, 1));
+  return *cursor;
+}
+
+void MakeMarbleTile(tk::PictureBox& tile) {
+  tile.SetVisible(false);
+  tile.SetAutoSize(true);
+  tile.Move(688, 0, 579, 21);
+  tile.SetPicture(gdi::UniqueBitmap(BitmapOf(WindowPictures::Get().marble)));
+}
+
 void TileTexture(tk::Panel& panel, tk::PictureBox& tile) {
   const int w = tile.ScaleWidth(), h = tile.ScaleHeight();
   if (w <= 0 || h <= 0) return;

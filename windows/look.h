@@ -3,6 +3,7 @@
 // and the title-bar drag.
 #pragma once
 
+#include <QCursor>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,12 @@ struct WindowPictures {
 
 // A bitmap of the picture (0 for an empty one); the caller owns it.
 gdi::HBITMAP BitmapOf(const tk::Picture& picture);
+
+// The windows' mouse pointer, made once.
+const QCursor& Cursor();
+
+// Makes the box the hidden marble tile TileTexture copies from.
+void MakeMarbleTile(tk::PictureBox& tile);
 
 // Covers a panel's persistent image with the tile, column by column from the top, each column and
 // the row of columns running one tile past the panel's outer size.

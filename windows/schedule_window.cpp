@@ -1,6 +1,7 @@
 #include "windows/schedule_window.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 #include "engine/settings_store.h"
@@ -8,7 +9,6 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/winmgr/winmgr.h"
-#include "windows/settings_window.h"
 
 namespace mv::windows {
 
@@ -49,19 +49,25 @@ char Marovinta_T::CellOf(const std::string& row, int position) {
   return cp && cp->size() == 1 ? (*cp)[0] : ' ';
 }
 
-Marovinta_T::Marovinta_T(Program& b_, Marovinta_P& settings)
-    : tk::Form("曜日・時刻で設定"), b(b_), P(settings), Image1(*this), ImgExit(*this), lbl_Title(*this) {
+Marovinta_T::Marovinta_T(Program& b_)
+    : tk::Form("曜日・時刻で設定"),
+      b(b_),
+      pics(WindowPictures::Get()),
+      Pic_Mbl(*this),
+      Image1(*this),
+      ImgExit(*this),
+      lbl_Title(*this) {
   Build();
 }
 
 Marovinta_T::~Marovinta_T() = default;
 
 void Marovinta_T::Build() {
-  const WindowPictures& pics = WindowPictures::Get();
   SetBorderless(true);
   SetShowInTaskbar(false);
   // The system's window colour shows only beside the title bar.
   SetBackColor(kWhite);
+  MakeMarbleTile(Pic_Mbl);
 
   Image1.SetStretch(true);
   Image1.Move(0, 0, 419, 22);
@@ -165,14 +171,14 @@ void Marovinta_T::Build() {
 // --- Load and unload ---------------------------------------------------------------------------
 
 void Marovinta_T::OnLoad() {
-  widget()->setWindowIcon(P.widget()->windowIcon());
+  widget()->setWindowIcon(QIcon(QPixmap::fromImage(pics.icon)));
   CentreOnScreen(*this, Pic_B(0).Width(), Pic_B(0).Height() + 20);
-  for (int k = 0; k < Pic_B.size(); ++k) TileTexture(Pic_B(k), P.Pic_Mbl);
+  for (int k = 0; k < Pic_B.size(); ++k) TileTexture(Pic_B(k), Pic_Mbl);
   drag.Drag_Flg = 0;
-  for (int g = 0; g < Img_Group.size(); ++g) Img_Group(g).SetPicture(P.Img_Off);
-  Img_OK->SetPicture(P.Img_Off_button);
-  Img_Can->SetPicture(P.Img_Off_button);
-  for (int k = 0; k < Img_H.size(); ++k) Img_H(k).SetPicture(P.Img_TT);
+  for (int g = 0; g < Img_Group.size(); ++g) Img_Group(g).SetPicture(pics.markOff);
+  Img_OK->SetPicture(pics.buttonReleased);
+  Img_Can->SetPicture(pics.buttonReleased);
+  for (int k = 0; k < Img_H.size(); ++k) Img_H(k).SetPicture(pics.header);
 
   // A missing file is made empty on the way.
   ScheduleRecord& rec = b.start.Sched_Rec;
@@ -193,16 +199,16 @@ void Marovinta_T::OnUnload(int&) {
 
 void Marovinta_T::SetMouseIcons() {
   for (int k = 0; k < 4; ++k) {
-    Img_1(k).SetMouseIcon(P.MouseIcon);
-    lbl_1(k).SetMouseIcon(P.MouseIcon);
+    Img_1(k).SetMouseIcon(Cursor());
+    lbl_1(k).SetMouseIcon(Cursor());
   }
-  List_1->SetMouseIcon(P.MouseIcon);
-  List_2(0).SetMouseIcon(P.MouseIcon);
-  List_2(1).SetMouseIcon(P.MouseIcon);
-  for (int g = 0; g < lbl_Group.size(); ++g) lbl_Group(g).SetMouseIcon(P.MouseIcon);
-  lbl_OK->SetMouseIcon(P.MouseIcon);
-  lbl_Can->SetMouseIcon(P.MouseIcon);
-  ImgExit.SetMouseIcon(P.MouseIcon);
+  List_1->SetMouseIcon(Cursor());
+  List_2(0).SetMouseIcon(Cursor());
+  List_2(1).SetMouseIcon(Cursor());
+  for (int g = 0; g < lbl_Group.size(); ++g) lbl_Group(g).SetMouseIcon(Cursor());
+  lbl_OK->SetMouseIcon(Cursor());
+  lbl_Can->SetMouseIcon(Cursor());
+  ImgExit.SetMouseIcon(Cursor());
 }
 
 void Marovinta_T::ComputeSelectable() {
@@ -220,8 +226,8 @@ void Marovinta_T::EnableGroups(bool bySelectable) {
 
 void Marovinta_T::SetMode(int16_t m) {
   ScheduleRecord& rec = b.start.Sched_Rec;
-  for (int k = 0; k < Img_1.size(); ++k) Img_1(k).SetPicture(P.Img_Off);
-  if (Img_1.has(m)) Img_1(m).SetPicture(P.Img_On);
+  for (int k = 0; k < Img_1.size(); ++k) Img_1(k).SetPicture(pics.markOff);
+  if (Img_1.has(m)) Img_1(m).SetPicture(pics.markOn);
   EnableGroups(false);
   auto clearLists = [this] {
     List_1->Clear();
@@ -296,7 +302,7 @@ void Marovinta_T::List_2_Click(int index) {
 void Marovinta_T::AssignGroup(int16_t index) {
   const int16_t mode = b.start.Sched_Mode;
   const std::string mark = index < 10 ? lbl_Group(index).Caption() : std::string();
-  // 1: the edited list again, the chosen row with its new cell.
+  // The edited list again, the chosen row with its new cell.
   if (mode == 1) {
     List_1->Clear();
     for (int i = 0; i < 7; ++i) {
@@ -320,7 +326,7 @@ void Marovinta_T::AssignGroup(int16_t index) {
       }
     }
   }
-  // 2, 3: every button off until a row is chosen again; the cell from the row just written.
+  // Every button off until a row is chosen again; the cell from the row just written.
   EnableGroups(false);
   ScheduleRecord& rec = b.start.Sched_Rec;
   const int hour = Sel_Hour + 1 + 12 * Hour_List;
@@ -332,20 +338,20 @@ void Marovinta_T::AssignGroup(int16_t index) {
 // --- Buttons -----------------------------------------------------------------------------------
 
 void Marovinta_T::lbl_Group_MouseDown(int index) {
-  Img_Group(index).SetPicture(P.Img_On);
+  Img_Group(index).SetPicture(pics.markOn);
 }
 
 void Marovinta_T::lbl_Group_MouseUp(int index) {
-  Img_Group(index).SetPicture(P.Img_Off);
+  Img_Group(index).SetPicture(pics.markOff);
   AssignGroup(static_cast<int16_t>(index));
 }
 
 void Marovinta_T::lbl_OK_MouseDown() {
-  Img_OK->SetPicture(P.Img_On_button);
+  Img_OK->SetPicture(pics.buttonPressed);
 }
 
 void Marovinta_T::lbl_OK_MouseUp() {
-  Img_OK->SetPicture(P.Img_Off_button);
+  Img_OK->SetPicture(pics.buttonReleased);
   tk::DoEvents();
   ScheduleRecord& rec = b.start.Sched_Rec;
   rec.P_Mode = b.start.Sched_Mode;
@@ -358,21 +364,21 @@ void Marovinta_T::lbl_OK_MouseUp() {
 }
 
 void Marovinta_T::lbl_Can_MouseDown() {
-  Img_Can->SetPicture(P.Img_On_button);
+  Img_Can->SetPicture(pics.buttonPressed);
 }
 
 void Marovinta_T::lbl_Can_MouseUp() {
-  Img_Can->SetPicture(P.Img_Off_button);
+  Img_Can->SetPicture(pics.buttonReleased);
   tk::DoEvents();
   Unload();
 }
 
 void Marovinta_T::ImgExit_MouseDown() {
-  ImgExit.SetPicture(P.imgImages[1]);
+  ImgExit.SetPicture(pics.exitPressed);
 }
 
 void Marovinta_T::ImgExit_MouseUp() {
-  ImgExit.SetPicture(P.imgImages[0]);
+  ImgExit.SetPicture(pics.exitReleased);
   tk::DoEvents();
   Unload();
 }

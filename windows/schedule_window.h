@@ -1,6 +1,6 @@
 // The schedule window Marovinta_T: which group's pictures a show uses, by day of week, by hour,
 // or by both. It edits the start-up's Sched_Rec and Sched_Mode in place; "OK" writes the
-// schedule file. Its look comes from the settings window, which stays open under it.
+// schedule file. It opens over the settings window, in the same look.
 #pragma once
 
 #include <array>
@@ -15,8 +15,6 @@
 
 namespace mv::windows {
 
-class Marovinta_P;
-
 // The row labels: "日曜日 " .. "土曜日 " (d = 1..7) and " 0時～ 1時 " .. "23時～24時 " (h = 0..23).
 std::string DayLabel(int d);
 std::string DayName(int d);
@@ -24,7 +22,7 @@ std::string HourLabel(int h);
 
 class Marovinta_T : public tk::Form {
  public:
-  Marovinta_T(Program& b, Marovinta_P& settings);
+  explicit Marovinta_T(Program& b);
   ~Marovinta_T() override;
 
   // --- Procedures ---
@@ -48,7 +46,7 @@ class Marovinta_T : public tk::Form {
 
   // --- State ---
   Program& b;
-  Marovinta_P& P;
+  const WindowPictures& pics;
   int16_t Sel_Day = 0, Hour_List = 0, Sel_Hour = 0;
   std::array<std::string, 25> Row_Text;
   std::array<bool, 11> Selectable{};
@@ -56,6 +54,7 @@ class Marovinta_T : public tk::Form {
   TitleDrag drag;
 
   // --- Controls ---
+  tk::PictureBox Pic_Mbl;  // the marble tile, hidden
   tk::Image Image1;
   tk::Image ImgExit;
   tk::TextLabel lbl_Title;  // lbl(10)

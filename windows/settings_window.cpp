@@ -14,6 +14,7 @@
 #include "platform/system/numbers.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/winmgr/winmgr.h"
+#include "windows/picture_folder_scan.h"
 #include "windows/schedule_window.h"
 
 namespace mv::windows {
@@ -25,39 +26,16 @@ constexpr std::string_view kFolderTitle = "フォルダーをクリックして�
 constexpr std::string_view kPathRefused = "このﾌｧｲﾙは設定できません。";
 constexpr std::string_view kFolderRefused = "このﾌｫﾙﾀﾞは使えません。";
 constexpr std::string_view kScanRefused = "次のﾌｧｲﾙは追加しませんでした。";
-constexpr std::string_view kNotCp932 = "Shift_JIS で表せない文字を含みます";
-constexpr std::string_view kBackslash = "名前に \\ を含みます";
-constexpr std::string_view kTooLong = "ﾊﾟｽが 255 ﾊﾞｲﾄを超えます";
 constexpr std::string_view kMoreRefused = "ほか";
 // The refused files a message names one by one; the rest it counts.
 constexpr size_t kRefusedNamed = 10;
 constexpr std::string_view kSaveFailed = "設定を保存できませんでした。";
 constexpr std::string_view kListFailed = "画像ﾌｧｲﾙのﾘｽﾄを保存できませんでした。";
-constexpr std::string_view kOverflow = "オーバーフローしました。";
 // The longest path the INI reader gives back whole.
 constexpr size_t kMaxIniValue = 255;
 
 std::string Utf8(std::string_view cp932) {
   return files::ToUtf8(cp932);
-}
-
-// The picture extensions the folder scan takes, in the order the scans run.
-constexpr std::string_view kPictureExtensions[] = {"bmp", "gif", "jpg", "wmf"};
-
-bool HasPictureExtension(const std::filesystem::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return std::any_of(std::begin(kPictureExtensions), std::end(kPictureExtensions),
-                     [&](std::string_view e) { return ext.size() == e.size() + 1 && ext.substr(1) == e; });
-}
-
-// Why the lists (CP932, one 255-byte record a path) cannot hold a host path, when they cannot.
-std::optional<std::string_view> Unstorable(const std::filesystem::path& host, size_t limit) {
-  if (const std::optional<std::string> path = files::WindowsPath(host))
-    return path->size() > limit ? std::optional(kTooLong) : std::nullopt;
-  for (const auto& part : host)
-    if (part.string().find('\\') != std::string::npos) return kBackslash;
-  return kNotCp932;
 }
 
 }  // namespace
@@ -77,273 +55,29 @@ Marovinta_P::Marovinta_P(Program& b_)
 
 Marovinta_P::~Marovinta_P() = default;
 
-// --- Building the window -----------------------------------------------------------------------
-
-void Marovinta_P::Build() {
-  SetBorderless(true);
-  SetShowInTaskbar(false);
-  SetBackColor(kGrey);
-  widget()->setWindowIcon(QIcon(QPixmap::fromImage(pics.icon)));
-
-  // The hidden pictures.
-  Img_TT = pics.header;
-  Img_On = pics.markOn;
-  Img_Off = pics.markOff;
-  Img_On_button = pics.buttonPressed;
-  Img_Off_button = pics.buttonReleased;
-  imgImages = {pics.exitReleased, pics.exitPressed};
-  MouseIcon = tk::MakeCursor(pics.cursor, 12, 1);
-  Pic_Mbl.SetVisible(false);
-  Pic_Mbl.SetAutoSize(true);
-  Pic_Mbl.Move(688, 0, 579, 21);
-  Pic_Mbl.SetPicture(gdi::UniqueBitmap(BitmapOf(pics.marble)));
-  Pic_F.SetVisible(false);
-  Pic_F.SetAutoSize(true);
-  Pic_F.SetBackColor(0x00C0FFC0);
-  Pic_F.Move(688, 40, 10, 10);
-
-  // Title bar.
-  Image1.SetStretch(true);
-  Image1.Move(0, 0, 579, 22);
-  Image1.SetPicture(pics.titleSettings);
-  Image1.OnMouseDown = [this](int button, int, float, float) { Image1_MouseDown(button); };
-  Image1.OnMouseMove = [this](int, int, float, float) { Image1_MouseMove(); };
-  Image1.OnMouseUp = [this](int, int, float, float) { Image1_MouseUp(); };
-  ImgExit.Move(556, 4);
-  ImgExit.SetPicture(imgImages[0]);
-  ImgExit.SetToolTip("exit button");
-  ImgExit.OnMouseDown = [this](int, int, float, float) { ImgExit_MouseDown(); };
-  ImgExit.OnMouseUp = [this](int, int, float, float) { ImgExit_MouseUp(); };
-  StyleCaption(lbl_Title, "Marovintaの設定", kWhite);
-  lbl_Title.SetAutoSize(true);
-  lbl_Title.Move(8, 4);
-
-  Pic_B.Move(0, 20, 577, 473);
-  const int picC[4][4] = {{12, 8, 549, 33}, {12, 48, 429, 277}, {448, 48, 113, 277}, {12, 332, 549, 81}};
-  for (const auto& r : picC) {
-    tk::Panel& p = Pic_C.Add(*this, Pic_B, true);
-    p.Move(r[0], r[1], r[2], r[3]);
-    p.Box().SetBackColor(kGrey);
-  }
-  Pic_B.Box().SetBackColor(kGrey);
-
-  // Section headers, by index: where they lie and what they say.
-  struct HeaderPlace {
-    int panel;  // -1: Pic_B itself
-    int x, y;
-    std::string_view caption;
-  };
-  const HeaderPlace headers[] = {
-      {0, 8, 4, "ｸﾞﾙｰﾌﾟ"},   {1, 8, 4, "画像ﾌｧｲﾙ"},  {1, 300, 4, "ﾌﾟﾚﾋﾞｭｰ"},  {1, 8, 224, "画面の大きさ"},
-      {2, 8, 4, "画像転換"}, {2, 8, 56, "画像表示"}, {2, 8, 108, "ｲﾝﾀｰﾊﾞﾙ"},  {3, 8, 4, "BGM"},
-      {2, 8, 164, "背景色"}, {-1, 20, 420, "Lock"},  {2, 8, 220, "回転速度"}, {3, 256, 4, "半透明"},
-  };
-  auto panel = [this](int k) -> tk::Container {
-    return k < 0 ? tk::Container(Pic_B) : tk::Container(Pic_C(k));
-  };
-  for (const HeaderPlace& h : headers) {
-    tk::Image& bar = Img_H.Add(panel(h.panel));
-    tk::TextLabel& caption = lbl_H.Add(panel(h.panel));
-    StyleCaption(caption, h.caption);
-    PlaceFaceAndCaption(bar, caption, h.x, h.y, 87, 20);
-  }
-
-  // Plain captions.
-  struct TextPlace {
-    int panel, x, y;
-    std::string_view caption;
-  };
-  const TextPlace texts[] = {
-      {1, 160, 228, "指定のｻｲｽﾞに実画像を合わせる"},
-      {2, 60, 140, "秒"},
-      {2, 8, 248, "遅"},
-      {2, 56, 248, "速"},
-      {3, 52, 48, "曲目をﾘﾋﾟｰﾄ"},
-      {3, 352, 12, "透明度"},
-      {3, 396, 12, "大"},
-      {3, 488, 12, "小"},
-  };
-  for (const TextPlace& t : texts) {
-    tk::TextLabel& l = lbl_Text.Add(panel(t.panel));
-    StyleCaption(l, t.caption);
-    l.SetAutoSize(true);
-    l.Move(t.x, t.y);
-  }
-
-  // Command buttons.
-  struct CommandPlace {
-    int index, panel, x, y, w, h;
-    std::string_view caption;
-  };
-  const CommandPlace commands[] = {
-      {0, 3, 160, 44, 29, 22, "..."},         {2, -1, 368, 420, 95, 21, "設定"},
-      {3, -1, 464, 420, 95, 21, "ｷｬﾝｾﾙ"},     {4, 1, 8, 28, 89, 21, "１件追加"},
-      {5, 1, 100, 28, 93, 21, "ﾌｫﾙﾀﾞで追加"}, {6, 1, 196, 28, 93, 21, "ﾘｽﾄから削除"},
-      {8, 1, 300, 164, 117, 21, "全部ｸﾘｱ"},   {9, 1, 300, 192, 117, 21, "曜日・時刻で設定..."},
-      {10, 2, 8, 188, 29, 21, "..."},
-  };
-  for (const CommandPlace& c : commands) {
-    tk::Image& face = Img_Cmd.Make(c.index, panel(c.panel));
-    tk::TextLabel& caption = lbl_Cmd.Make(c.index, panel(c.panel));
-    StyleCaption(caption, c.caption);
-    PlaceFaceAndCaption(face, caption, c.x, c.y, c.w, c.h);
-    const int k = c.index;
-    caption.OnMouseDown = [this, k](int, int, float, float) { lbl_Cmd_MouseDown(k); };
-    caption.OnMouseUp = [this, k](int, int, float, float) { lbl_Cmd_MouseUp(k); };
-  }
-
-  BuildOptions();
-
-  // Value controls and the other labels.
-  auto valueLabel = [](tk::Container parent, int x, int y, int w, int h) {
-    auto l = std::make_unique<tk::TextLabel>(parent);
-    l->SetFont(kFace, kFontPx);
-    l->SetBorder(true);
-    l->SetTransparent(false);
-    l->SetBackColor(kWhite);
-    l->SetAlignment(tk::TextLabel::Align::Right);
-    l->Move(x, y, w, h);
-    return l;
-  };
-  lbl_Kensu = std::make_unique<tk::TextLabel>(Pic_C(1));
-  StyleCaption(*lbl_Kensu, "件");
-  lbl_Kensu->SetAutoSize(true);
-  lbl_Kensu->Move(104, 8);
-  F_Size = std::make_unique<tk::TextLabel>(Pic_C(1));
-  StyleCaption(*F_Size, "");
-  F_Size->SetAutoSize(true);
-  F_Size->Move(300, 148);
-  lbl_Time = valueLabel(Pic_C(2), 28, 136, 29, 17);
-  lbl_C = valueLabel(Pic_C(2), 40, 188, 53, 21);
-  lbl_Kaiten = valueLabel(Pic_C(2), 76, 244, 21, 17);
-  lbl_Trans = valueLabel(Pic_C(3), 508, 8, 29, 17);
-  // A few pixels right of its place in the layout, clear of the end of "MP3、WAV".
-  lbl_Fname = valueLabel(Pic_C(3), 200, 32, 337, 33);
-  lbl_Fname->SetAlignment(tk::TextLabel::Align::Left);
-  lbl_Fname->SetWordWrap(true);
-
-  List_1 = std::make_unique<tk::ListBox>(Pic_C(1));
-  List_1->Move(8, 56, 281, 160);
-  List_1->SetFont(kFace, kFontPx);
-  List_1->SetRowHeight(kFontPx);
-  List_1->OnClick = [this] { List_1_Click(); };
-
-  Pic_K = std::make_unique<tk::Panel>(*this, Pic_C(1), false);
-  Pic_K->Move(300, 56, 89, 89);
-  Pic_K->Box().SetBackColor(0x00E0E0E0);
-
-  Intval = std::make_unique<tk::ScrollBar>(Pic_C(2), true);
-  Intval->Move(8, 132, 17, 25);
-  Intval->SetRange(10, 0);
-  Intval->SetValue(1);
-  Intval->OnChange = Intval->OnScroll = [this] { lbl_Time->SetCaption(std::to_string(Intval->Value())); };
-  Kaiten = std::make_unique<tk::ScrollBar>(Pic_C(2), false);
-  Kaiten->Move(28, 244, 25, 17);
-  Kaiten->SetRange(1, 5);
-  Kaiten->SetValue(1);
-  Kaiten->OnChange = [this] { lbl_Kaiten->SetCaption(std::to_string(Kaiten->Value())); };
-  HS_Trans = std::make_unique<tk::ScrollBar>(Pic_C(3), false);
-  HS_Trans->Move(416, 8, 65, 17);
-  HS_Trans->SetRange(1, 255);
-  HS_Trans->SetLargeChange(10);
-  HS_Trans->SetValue(200);
-  HS_Trans->OnChange =
-      HS_Trans->OnScroll = [this] { lbl_Trans->SetCaption(std::to_string(HS_Trans->Value())); };
-
-  BGM_Repeat = std::make_unique<tk::ComboBox>(Pic_C(3));
-  BGM_Repeat->Move(8, 44, 41, 20);
-  BGM_Repeat->SetFont(kFace, kFontPx);
-}
-
-void Marovinta_P::BuildOptions() {
-  struct OptionPlace {
-    int panel;  // -1: Pic_B
-    tk::Indexed<tk::Image>* images;
-    tk::Indexed<tk::TextLabel>* labels;
-    std::vector<std::pair<int, int>> at;  // by index
-    std::vector<std::string_view> captions;
-    std::function<void(int16_t)> setter;
-  };
-  std::vector<OptionPlace> options;
-  options.push_back(
-      {1, &Img_Pre, &lbl_Pre, {{300, 28}, {340, 28}}, {"Off", "On"}, [this](int16_t v) { SetPreview(v); }});
-  options.push_back({1,
-                     &Img_Pic_Size,
-                     &lbl_Size_Kbn,
-                     {{8, 248}, {80, 248}, {152, 248}, {232, 248}},
-                     {"640*480", "800*600", "1024*768", "ﾌﾙｽｸﾘｰﾝ"},
-                     [this](int16_t v) { SetSizeKind(v); }});
-  options.push_back(
-      {1, &Img_Fit_G, &lbl_Fit_G, {{344, 228}, {384, 228}}, {"Off", "On"}, [this](int16_t v) { SetFit(v); }});
-  options.push_back({2, &Img_Kind, &lbl_Kind, {{8, 28}, {56, 28}}, {"順次", "ﾗﾝﾀﾞﾑ"}, [this](int16_t v) {
-                       SetTransOrder(v);
-                     }});
-  options.push_back(
-      {2, &Img_Kind_Disp, &lbl_Kind_Disp, {{8, 80}, {56, 80}}, {"順次", "ﾗﾝﾀﾞﾑ"}, [this](int16_t v) {
-         SetImageOrder(v);
-       }});
-  // The music choices stand in another order on the screen than their indexes.
-  options.push_back({3,
-                     &Img_BGM,
-                     &lbl_BGM,
-                     {{72, 28}, {8, 28}, {116, 28}},
-                     {"なし", "音楽CD", "MP3、WAV"},
-                     [this](int16_t v) { SetBgmKind(v); }});
-  options.push_back(
-      {-1, &Img_Lock, &lbl_Lock, {{112, 424}, {152, 424}}, {"Off", "On"}, [this](int16_t v) { SetLock(v); }});
-  for (OptionPlace& o : options) {
-    for (size_t i = 0; i < o.at.size(); ++i) {
-      tk::Container parent = o.panel < 0 ? tk::Container(Pic_B) : tk::Container(Pic_C(o.panel));
-      tk::Image& mark = o.images->Add(parent);
-      tk::TextLabel& caption = o.labels->Add(parent);
-      StyleCaption(caption, o.captions[i]);
-      PlaceOption(mark, caption, o.at[i].first, o.at[i].second);
-      mark.SetPicture(Img_Off);
-      const auto v = static_cast<int16_t>(i);
-      auto press = [setter = o.setter, v](int, int, float, float) { setter(v); };
-      mark.OnMouseDown = press;
-      caption.OnMouseDown = press;
-    }
-  }
-
-  // The group buttons: the digit lies over the face; only the digit takes the mouse.
-  for (int g = 0; g < kGroups; ++g) {
-    tk::Image& face = Img_Group.Add(Pic_C(0));
-    tk::TextLabel& digit = lbl_Group.Add(Pic_C(0));
-    StyleCaption(digit, std::to_string(g));
-    face.SetStretch(true);
-    face.Move(104 + 24 * g, 4, 21, 20);
-    face.SetPicture(Img_Off);
-    digit.SetAlignment(tk::TextLabel::Align::Center);
-    digit.Move(104 + 24 * g, 8, 21, 17);
-    digit.OnMouseDown = [this, g](int, int, float, float) {
-      if (!Busy_Flg) SelectGroup(static_cast<int16_t>(g));
-    };
-  }
-}
-
 // --- Load and unload ---------------------------------------------------------------------------
 
 void Marovinta_P::OnLoad() {
-  // 1, 2: the title strip plus Pic_B, centred.
+  // The title strip plus Pic_B, centred.
   CentreOnScreen(*this, Pic_B.Width(), Pic_B.Height() + 20);
-  // 3: long paths scroll sideways.
+  // Long paths scroll sideways.
   List_1->SetHorizontalExtent(List_1->Width() + 600);
-  // 4 - 7.
+  // The marble under every panel, the header bars' picture.
   TileTexture(Pic_B);
   drag.Drag_Flg = 0;
   for (int k = 0; k < Pic_C.size(); ++k) TileTexture(Pic_C(k));
-  for (int k = 0; k < Img_H.size(); ++k) Img_H(k).SetPicture(Img_TT);
-  // 8 - 10.
+  for (int k = 0; k < Img_H.size(); ++k) Img_H(k).SetPicture(pics.header);
+  // The current group's options and list, the empty thumbnail's edge, which groups hold pictures.
   SelectGroup(b.opt.Cur_Group);
   DrawBorder(Pic_K->Box(), EDGE_RAISED);
   Pic_K->Update();
   MarkGroups();
-  // 11: the track items; the text ShowSettings put in stays.
+  // The track items; the text ShowSettings put in stays.
   for (int i = 0; i <= 30; ++i) BGM_Repeat->AddItem(i == 0 ? std::string() : std::to_string(i));
-  // 12 - 14.
+  // The command faces released, the count and the pointer; then the window opens out of the
+  // pointer.
   for (int k = 0; k <= 10; ++k)
-    if (Img_Cmd.has(k)) Img_Cmd(k).SetPicture(Img_Off_button);
+    if (Img_Cmd.has(k)) Img_Cmd(k).SetPicture(pics.buttonReleased);
   SetCountCaption();
   SetMouseIcons();
   AnimateOpenFromCursor(*this, Open_X, Open_Y);
@@ -358,18 +92,18 @@ void Marovinta_P::TileTexture(tk::Panel& panel) {
 }
 
 void Marovinta_P::SetMouseIcons() {
-  for (int g = 0; g < lbl_Group.size(); ++g) lbl_Group(g).SetMouseIcon(MouseIcon);
+  for (int g = 0; g < lbl_Group.size(); ++g) lbl_Group(g).SetMouseIcon(Cursor());
   for (int k = 0; k <= 10; ++k)
-    if (lbl_Cmd.has(k)) lbl_Cmd(k).SetMouseIcon(MouseIcon);
+    if (lbl_Cmd.has(k)) lbl_Cmd(k).SetMouseIcon(Cursor());
   for (auto* images : {&Img_Pic_Size, &Img_Pre, &Img_Fit_G, &Img_Kind, &Img_Kind_Disp, &Img_Lock, &Img_BGM})
-    for (int i = 0; i < images->size(); ++i) (*images)(i).SetMouseIcon(MouseIcon);
+    for (int i = 0; i < images->size(); ++i) (*images)(i).SetMouseIcon(Cursor());
   for (auto* labels : {&lbl_Size_Kbn, &lbl_Pre, &lbl_Fit_G, &lbl_Kind, &lbl_Kind_Disp, &lbl_Lock, &lbl_BGM})
-    for (int i = 0; i < labels->size(); ++i) (*labels)(i).SetMouseIcon(MouseIcon);
-  BGM_Repeat->SetMouseIcon(MouseIcon);
-  Intval->SetMouseIcon(MouseIcon);
-  List_1->SetMouseIcon(MouseIcon);
-  Kaiten->SetMouseIcon(MouseIcon);
-  ImgExit.SetMouseIcon(MouseIcon);
+    for (int i = 0; i < labels->size(); ++i) (*labels)(i).SetMouseIcon(Cursor());
+  BGM_Repeat->SetMouseIcon(Cursor());
+  Intval->SetMouseIcon(Cursor());
+  List_1->SetMouseIcon(Cursor());
+  Kaiten->SetMouseIcon(Cursor());
+  ImgExit.SetMouseIcon(Cursor());
 }
 
 // --- Groups --------------------------------------------------------------------------------------
@@ -401,8 +135,8 @@ void Marovinta_P::SelectGroup(int16_t g) {
     if (lbl_Group.has(s.Cur_Group))
       lbl_Group(s.Cur_Group).SetForeColor(List_1->ListCount() == 0 ? kBlack : kBrightRed);
   }
-  for (int k = 0; k < Img_Group.size(); ++k) Img_Group(k).SetPicture(Img_Off);
-  if (Img_Group.has(g)) Img_Group(g).SetPicture(Img_On);
+  for (int k = 0; k < Img_Group.size(); ++k) Img_Group(k).SetPicture(pics.markOff);
+  if (Img_Group.has(g)) Img_Group(g).SetPicture(pics.markOn);
   s.Cur_Group = g;
   ApplyGroup(s, g);
   ShowSettings();
@@ -463,13 +197,13 @@ void Marovinta_P::StoreControls() {
 // --- Option setters ----------------------------------------------------------------------------
 
 void Marovinta_P::SetTwo(tk::Indexed<tk::Image>& images, int16_t v) {
-  if (images.has(v)) images(v).SetPicture(Img_On);
-  if (images.has(v ^ 1)) images(v ^ 1).SetPicture(Img_Off);
+  if (images.has(v)) images(v).SetPicture(pics.markOn);
+  if (images.has(v ^ 1)) images(v ^ 1).SetPicture(pics.markOff);
 }
 
 void Marovinta_P::SetMany(tk::Indexed<tk::Image>& images, int16_t v) {
-  for (int i = 0; i < images.size(); ++i) images(i).SetPicture(Img_Off);
-  if (images.has(v)) images(v).SetPicture(Img_On);
+  for (int i = 0; i < images.size(); ++i) images(i).SetPicture(pics.markOff);
+  if (images.has(v)) images(v).SetPicture(pics.markOn);
 }
 
 void Marovinta_P::SetPreview(int16_t v) {
@@ -510,7 +244,7 @@ void Marovinta_P::SetBgmKind(int16_t v) {
   SetMany(Img_BGM, v);
   b.opt.Bgm_Kind = v;
   BGM_Repeat->SetEnabled(v == 1);
-  lbl_Cmd(0).SetEnabled(v == 2);
+  lbl_Cmd(static_cast<int>(Command::BgmFile)).SetEnabled(v == 2);
 }
 
 // --- Small pieces of the window ----------------------------------------------------------------
@@ -525,8 +259,8 @@ void Marovinta_P::SetCountText() {
 }
 
 void Marovinta_P::HideRemoveButton() {
-  lbl_Cmd(6).SetVisible(false);
-  Img_Cmd(6).SetVisible(false);
+  lbl_Cmd(static_cast<int>(Command::Remove)).SetVisible(false);
+  Img_Cmd(static_cast<int>(Command::Remove)).SetVisible(false);
 }
 
 void Marovinta_P::EmptyThumbnail() {
@@ -553,44 +287,42 @@ std::optional<std::string> Marovinta_P::AcceptPath(const std::filesystem::path& 
 // --- Commands ----------------------------------------------------------------------------------
 
 void Marovinta_P::lbl_Cmd_MouseDown(int index) {
-  if (Img_Cmd.has(index)) Img_Cmd(index).SetPicture(Img_On_button);
+  if (Img_Cmd.has(index)) Img_Cmd(index).SetPicture(pics.buttonPressed);
 }
 
 void Marovinta_P::lbl_Cmd_MouseUp(int index) {
   if (!Img_Cmd.has(index)) return;
-  Img_Cmd(index).SetPicture(Img_Off_button);
+  Img_Cmd(index).SetPicture(pics.buttonReleased);
   // One command at a time: the pending events below may hold another button's release.
   if (Busy_Flg) return;
   Busy_Flg = true;
   tk::DoEvents();
-  switch (index) {
-    case 0:
+  switch (static_cast<Command>(index)) {
+    case Command::BgmFile:
       ChooseBgmFile();
       break;
-    case 2:
+    case Command::Save:
       SaveAndExit();
       break;
-    case 3:
-      Busy_Flg = false;
-      Unload();
-      tk::End();
-    case 4:
+    case Command::Cancel:
+      return CloseAndEnd();
+    case Command::AddFile:
       AddOneFile();
       HideRemoveButton();
       SetCountText();
       break;
-    case 5:
+    case Command::AddFolder:
       AddFolder();
       SetCountText();
       break;
-    case 6:
+    case Command::Remove:
       if (List_1->ListIndex() >= 0) {
         List_1->RemoveItem(List_1->ListIndex());
         HideRemoveButton();
         SetCountText();
       }
       break;
-    case 8:
+    case Command::ClearAll:
       List_1->Clear();
       F_Size->SetCaption("");
       EmptyThumbnail();
@@ -598,12 +330,12 @@ void Marovinta_P::lbl_Cmd_MouseUp(int index) {
       if (lbl_Group.has(b.opt.Cur_Group)) lbl_Group(b.opt.Cur_Group).SetForeColor(kBlack);
       lbl_Kensu->SetCaption("");
       break;
-    case 9: {
-      Marovinta_T schedule(b, *this);
+    case Command::Schedule: {
+      Marovinta_T schedule(b);
       schedule.ShowModal();
       break;
     }
-    case 10:
+    case Command::BackColor:
       ChooseBackColor();
       break;
     default:
@@ -642,54 +374,18 @@ void Marovinta_P::AddFolder() {
         tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
     return;
   }
-  Add_List.clear();
-  Add_Cnt = 0;
-  Add_Refused.clear();
-  // Names CP932 cannot hold never come out of the folder's listing: they are looked for here.
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(*host, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.starts_with('.') || !e.is_regular_file(ec) || !HasPictureExtension(e.path())) continue;
-    if (!files::WindowsPath(e.path()))
-      Add_Refused.push_back(name + " : " + std::string(*Unstorable(e.path(), 0)));
-  }
-  for (std::string_view ext : kPictureExtensions) CollectFiles(*folder + "\\*." + std::string(ext));
-  for (const std::string& path : Add_List) List_1->AddItem(Utf8(path), path);
+  const FolderScan scan = ScanPictureFolder(
+      *host, *folder, [] { tk::DoEvents(); },
+      [](std::string_view text) { tk::MsgBox(text, tk::vbOKOnly, kMessageTitle); });
+  for (const std::string& path : scan.paths) List_1->AddItem(Utf8(path), path);
   HideRemoveButton();
-  if (!Add_Refused.empty()) {
+  if (!scan.refused.empty()) {
     std::string text(kScanRefused);
-    for (size_t i = 0; i < Add_Refused.size() && i < kRefusedNamed; ++i) text += "\n" + Add_Refused[i];
-    if (Add_Refused.size() > kRefusedNamed)
-      text +=
-          "\n" + std::string(kMoreRefused) + " " + std::to_string(Add_Refused.size() - kRefusedNamed) + " 件";
+    for (size_t i = 0; i < scan.refused.size() && i < kRefusedNamed; ++i) text += "\n" + scan.refused[i];
+    if (scan.refused.size() > kRefusedNamed)
+      text += "\n" + std::string(kMoreRefused) + " " + std::to_string(scan.refused.size() - kRefusedNamed) +
+              " 件";
     tk::MsgBox(text, tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
-  }
-}
-
-void Marovinta_P::CollectFiles(const std::string& pattern) {
-  const std::string prefix = GetDirectory(pattern) + "\\";
-  const files::Listing listing = files::ListFolder(pattern, files::kAttrNormal);
-  if (!listing.ok()) {
-    tk::MsgBox(listing.error, tk::vbOKOnly, kMessageTitle);
-    return;
-  }
-  for (const std::string& name : listing.names) {
-    const std::string path = prefix + name;
-    // Every ordinary file counts, read-only or not; folders, hidden files and devices do not.
-    const std::optional<int> attr = files::GetAttr(path);
-    if (!attr || (*attr & (files::kAttrHidden | files::kAttrSystem | files::kAttrDirectory))) continue;
-    if (!files::FileExists(path)) continue;
-    if (path.size() > ListRecord::kLength) {
-      Add_Refused.push_back(Utf8(name) + " : " + std::string(kTooLong));
-      continue;
-    }
-    if (Add_Cnt == std::numeric_limits<int16_t>::max()) {
-      tk::MsgBox(kOverflow, tk::vbOKOnly, kMessageTitle);
-      return;
-    }
-    Add_List.push_back(path);
-    ++Add_Cnt;
-    tk::DoEvents();
   }
 }
 
@@ -727,8 +423,8 @@ void Marovinta_P::List_1_Click() {
     EmptyThumbnail();
   }
   Pic_K->SetVisible(true);
-  lbl_Cmd(6).SetVisible(true);
-  Img_Cmd(6).SetVisible(true);
+  lbl_Cmd(static_cast<int>(Command::Remove)).SetVisible(true);
+  Img_Cmd(static_cast<int>(Command::Remove)).SetVisible(true);
 }
 
 // --- Saving ------------------------------------------------------------------------------------
@@ -745,6 +441,10 @@ void Marovinta_P::SaveAndExit() {
     tk::MsgBox(text, tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
     return;
   }
+  CloseAndEnd();
+}
+
+void Marovinta_P::CloseAndEnd() {
   Busy_Flg = false;
   Unload();
   tk::End();
@@ -765,11 +465,11 @@ void Marovinta_P::Image1_MouseUp() {
 }
 
 void Marovinta_P::ImgExit_MouseDown() {
-  ImgExit.SetPicture(imgImages[1]);
+  ImgExit.SetPicture(pics.exitPressed);
 }
 
 void Marovinta_P::ImgExit_MouseUp() {
-  ImgExit.SetPicture(imgImages[0]);
+  ImgExit.SetPicture(pics.exitReleased);
   if (Busy_Flg) return;
   tk::DoEvents();
   Unload();

@@ -18,6 +18,19 @@
 
 namespace mv::windows {
 
+// The command buttons by index (1 and 7 are not used).
+enum class Command : int {
+  BgmFile = 0,
+  Save = 2,
+  Cancel = 3,
+  AddFile = 4,
+  AddFolder = 5,
+  Remove = 6,
+  ClearAll = 8,
+  Schedule = 9,
+  BackColor = 10,
+};
+
 class Marovinta_P : public tk::Form {
  public:
   explicit Marovinta_P(Program& b);
@@ -42,7 +55,6 @@ class Marovinta_P : public tk::Form {
   void AddOneFile();
   void ChooseBackColor();
   void AddFolder();
-  void CollectFiles(const std::string& pattern);
   // Writes everything and ends the program; when a file cannot be written it says so and the
   // window stays open.
   void SaveAndExit();
@@ -61,21 +73,13 @@ class Marovinta_P : public tk::Form {
   Program& b;
   int16_t Open_X = 0, Open_Y = 0;
   TitleDrag drag;
-  std::vector<std::string> Add_List;
-  int16_t Add_Cnt = 0;
-  // The files the folder scan refused, each "name : why" (a list record cannot hold its path).
-  std::vector<std::string> Add_Refused;
   // A command (or the folder scan, which lets pending events run) is under way: other commands,
   // group switches and the exit button wait for it.
   bool Busy_Flg = false;
   // The music file's path as stored (CP932); lbl_Fname shows it.
   std::string Fname_Path;
 
-  // The pictures the schedule window borrows.
   const WindowPictures& pics;
-  tk::Picture Img_TT, Img_On, Img_Off, Img_On_button, Img_Off_button;
-  std::array<tk::Picture, 2> imgImages;
-  QCursor MouseIcon;
 
   // --- Controls (in the order they stack: panels first) ---
   tk::PictureBox Pic_Mbl;  // the marble tile, hidden
@@ -105,8 +109,11 @@ class Marovinta_P : public tk::Form {
   void OnUnload(int& cancel) override;
 
  private:
+  // The layout tables (settings_window_layout.cpp).
   void Build();
   void BuildOptions();
+  // Closes the window and ends the program.
+  [[noreturn]] void CloseAndEnd();
   void SetCountCaption();  // "N 件", "" for none (load and group switch)
   void SetCountText();     // "N 件", also "0 件" (the list commands)
   void HideRemoveButton();

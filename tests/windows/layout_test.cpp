@@ -88,7 +88,7 @@ TEST_F(LayoutTest, TheWindowsUseTheJapaneseGothicFaces) {
   w.Load();
   EXPECT_EQ(QFontInfo(w.lbl_Cmd(9).label()->font()).family(), "IPAPGothic");
   EXPECT_EQ(QFontInfo(w.List_1->list()->font()).family(), "IPAPGothic");
-  Marovinta_T t(b, w);
+  Marovinta_T t(b);
   t.Load();
   EXPECT_EQ(QFontInfo(t.List_1->list()->font()).family(), "IPAGothic");
 }
@@ -106,7 +106,7 @@ TEST_F(LayoutTest, NoCaptionIsCutOffInEitherWindow) {
   w.lbl_Trans->SetCaption("255");
   for (const std::string& c : CutTexts(w.widget())) ADD_FAILURE() << "settings: " << c;
 
-  Marovinta_T t(b, w);
+  Marovinta_T t(b);
   ShowActive(t);
   ClickAt(t.lbl_1(3).widget(), {4, 6});  // both lists
   ClickRow(*t.List_1, 0);

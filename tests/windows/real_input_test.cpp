@@ -155,7 +155,7 @@ TEST_F(RealInputTest, EveryListRunsItsClickOnTheFirstClickAndOnKeys) {
       continue;
     }
     settings.Load();
-    Marovinta_T t(b, settings);
+    Marovinta_T t(b);
     ShowActive(t);
     ClickAt(t.lbl_1(c.mode).widget(), {4, 6});
     for (const Input& in : c.inputs) Apply(t, in.list == 0 ? *t.List_1 : t.List_2(in.list - 1), in);
@@ -175,7 +175,7 @@ TEST_F(RealInputTest, AnOptionTakesTheClickOnItsMarkItsTextAndTheGapBetween) {
   };
   Marovinta_P w(b);
   ShowActive(w);
-  Marovinta_T t(b, w);
+  Marovinta_T t(b);
   const std::vector<Options> all = {
       {"preview", w.Img_Pre, w.lbl_Pre, [&](int16_t v) { w.SetPreview(v); }},
       {"size", w.Img_Pic_Size, w.lbl_Size_Kbn, [&](int16_t v) { w.SetSizeKind(v); }},
@@ -205,7 +205,7 @@ TEST_F(RealInputTest, AnOptionTakesTheClickOnItsMarkItsTextAndTheGapBetween) {
         SCOPED_TRACE(std::string(o.what) + " " + std::to_string(i) + ", " + p.where);
         o.set(static_cast<int16_t>((i + 1) % o.marks.size()));
         ClickAt(parent, p.at);
-        EXPECT_EQ(o.marks(i).GetPicture(), w.Img_On);
+        EXPECT_EQ(o.marks(i).GetPicture(), WindowPictures::Get().markOn);
       }
     }
   }
@@ -230,7 +230,7 @@ TEST_F(RealInputTest, AMouseOnlyUserRemovesAPicture) {
 TEST_F(RealInputTest, AMouseOnlyUserSetsAnHourAndSaves) {
   Marovinta_P settings(b);
   settings.Load();
-  Marovinta_T t(b, settings);
+  Marovinta_T t(b);
   ShowActive(t);
   ClickAt(t.lbl_1(2).widget(), {4, 6});  // "時刻で変更"
   ClickRow(t.List_2(1), 5);              // 17:00 - 18:00

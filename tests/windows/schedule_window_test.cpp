@@ -50,9 +50,9 @@ class ScheduleWindowTest : public WindowsTest {
 
 TEST_F(ScheduleWindowTest, ModeThreeTuesdayFivePmGroupFourWritesOneCell) {
   Put(Data("Marovinta_P.rdm"), Fixture(3));
-  Marovinta_T t(b, *settings);
+  Marovinta_T t(b);
   ShowActive(t);
-  EXPECT_EQ(t.Img_1(3).GetPicture(), settings->Img_On);
+  EXPECT_EQ(t.Img_1(3).GetPicture(), WindowPictures::Get().markOn);
   EXPECT_FALSE(t.Pic_B(2).Visible());  // the hours wait for a day
   ClickRow(*t.List_1, 2);              // Tuesday
   EXPECT_TRUE(t.Pic_B(2).Visible());
@@ -74,9 +74,9 @@ TEST_F(ScheduleWindowTest, ModeThreeTuesdayFivePmGroupFourWritesOneCell) {
 }
 
 TEST_F(ScheduleWindowTest, ModeOneSundayTakesAGroupAndTheClearButtonABlank) {
-  Marovinta_T t(b, *settings);
+  Marovinta_T t(b);
   ShowActive(t);
-  EXPECT_EQ(t.Img_1(0).GetPicture(), settings->Img_On);  // no file: no schedule
+  EXPECT_EQ(t.Img_1(0).GetPicture(), WindowPictures::Get().markOn);  // no file: no schedule
   EXPECT_FALSE(t.Pic_B(1).Visible());
   t.SetMode(1);
   ASSERT_EQ(t.List_1->ListCount(), 7);
@@ -108,7 +108,7 @@ TEST_F(ScheduleWindowTest, ModeOneSundayTakesAGroupAndTheClearButtonABlank) {
   EXPECT_EQ(rec[9], '1');
 
   // Opened again, the stored schedule shows.
-  Marovinta_T again(b, *settings);
+  Marovinta_T again(b);
   again.Load();
   again.SetMode(1);
   EXPECT_EQ(again.List_1->List(0), "日曜日  ");
@@ -119,7 +119,7 @@ TEST_F(ScheduleWindowTest, OnlyGroupsWithTwoPicturesCanBeChosen) {
   fs::remove(Data("Marovinta_9.rdm"));
   Put(Data("Marovinta_5.rdm"), std::string(509, ' '));
   Put(Data("Marovinta_6.rdm"), std::string(510, ' '));
-  Marovinta_T t(b, *settings);
+  Marovinta_T t(b);
   ShowActive(t);
   EXPECT_TRUE(fs::exists(Data("Marovinta_9.rdm")));  // made empty by the look-up
   EXPECT_EQ(Slurp(Data("Marovinta_9.rdm")), "");
@@ -149,7 +149,7 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
     std::string bytes = Fixture(1);
     bytes.resize(c.size, '7');
     Put(Data("Marovinta_P.rdm"), bytes);
-    Marovinta_T t(b, *settings);
+    Marovinta_T t(b);
     t.Load();
     EXPECT_EQ(b.start.Sched_Mode, c.read ? 1 : 0);
     EXPECT_EQ(b.start.Sched_Rec.Cell(2, 0), c.read ? '7' : ' ');
@@ -159,7 +159,7 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
   }
   // A file longer than one record is saved by OK as exactly one, which the start-up reads.
   Put(Data("Marovinta_P.rdm"), Fixture(1) + Fixture(1));
-  Marovinta_T t(b, *settings);
+  Marovinta_T t(b);
   t.Load();
   t.SetMode(1);
   t.lbl_OK_MouseUp();
@@ -169,7 +169,7 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
 }
 
 TEST_F(ScheduleWindowTest, AMissingFileIsMadeEmptyAndCancelLeavesIt) {
-  Marovinta_T t(b, *settings);
+  Marovinta_T t(b);
   t.Load();
   EXPECT_TRUE(fs::exists(Data("Marovinta_P.rdm")));
   t.ImgExit_MouseDown();
@@ -179,7 +179,7 @@ TEST_F(ScheduleWindowTest, AMissingFileIsMadeEmptyAndCancelLeavesIt) {
 }
 
 TEST_F(ScheduleWindowTest, AnOkThatCannotWriteSaysSoAndStaysOpen) {
-  Marovinta_T t(b, *settings);
+  Marovinta_T t(b);
   t.Load();
   fs::remove(Data("Marovinta_P.rdm"));
   fs::create_directories(Data("Marovinta_P.rdm"));
@@ -196,7 +196,7 @@ TEST_F(ScheduleWindowTest, HourRowsFitTheirListsWithoutAScrollBar) {
   EXPECT_EQ(HourLabel(0), " 0時～ 1時 ");
   EXPECT_EQ(HourLabel(9), " 9時～10時 ");
   EXPECT_EQ(HourLabel(23), "23時～24時 ");
-  Marovinta_T t(b, *settings);
+  Marovinta_T t(b);
   t.Load();
   t.SetMode(2);
   t.Show();

@@ -77,7 +77,7 @@ TEST_F(SettingsWindowTest, SwitchingGroupsWritesTheLeftListAndKeepsEachGroupsOpt
   EXPECT_EQ(w.Intval->Value(), 7);
   EXPECT_EQ(w.lbl_Time->Caption(), "7");
   EXPECT_EQ(w.BGM_Repeat->Text(), "12");
-  EXPECT_EQ(w.Img_Fit_G(0).GetPicture(), w.Img_On);
+  EXPECT_EQ(w.Img_Fit_G(0).GetPicture(), WindowPictures::Get().markOn);
 }
 
 TEST_F(SettingsWindowTest, AListThatCannotBeWrittenKeepsTheWindowOnItsGroup) {
@@ -222,7 +222,7 @@ TEST_F(SettingsWindowTest, CommandsWaitWhileTheFolderScanLetsEventsRun) {
   w.lbl_Cmd_MouseUp(8);
   w.lbl_Cmd_MouseUp(3);  // no end
   EXPECT_EQ(ended, 0);
-  EXPECT_EQ(w.Img_Cmd(3).GetPicture(), w.Img_Off_button);
+  EXPECT_EQ(w.Img_Cmd(3).GetPicture(), WindowPictures::Get().buttonReleased);
 }
 
 TEST_F(SettingsWindowTest, PathsTheRecordsCannotHoldAreRefused) {

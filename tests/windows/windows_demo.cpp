@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   QPoint click;
   QRect look;
   if (argc > 1 && std::strcmp(argv[1], "schedule") == 0) {
-    schedule = std::make_unique<mv::windows::Marovinta_T>(b, settings);
+    schedule = std::make_unique<mv::windows::Marovinta_T>(b);
     schedule->Show();
     // Days and hours, a day chosen, so the hour lists show; the hour is the user's to click.
     schedule->SetMode(3);
