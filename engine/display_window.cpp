@@ -75,6 +75,7 @@ Marovinta_S::Marovinta_S(Program& program)
   Pic_D.SetAutoSize(true);
 
   lbl_Seq.SetTransparent(true);
+  lbl_Seq.SetFitInk(false);
   lbl_Seq.SetAutoSize(true);
   lbl_Seq.SetFont(kCaptionFont, kCaptionFontPx);
   lbl_Seq.Move(kCaptionInsetTwips / tk::TwipsPerPixelX, kCaptionInsetTwips / tk::TwipsPerPixelY);

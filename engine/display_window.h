@@ -12,6 +12,7 @@
 #include "engine/show_state.h"
 #include "engine/startup.h"
 #include "platform/pictures/picture_worker.h"
+#include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace mv {
@@ -38,7 +39,7 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   tk::PictureBox Pic_D{*this, false};
   tk::Timer Timer3{*this, 1};     // image timer: one picture change per tick
   tk::PictureBox Display{*this};  // the display area every transition draws on
-  tk::Label lbl_Seq{*this};       // transition number and picture
+  tk::TextLabel lbl_Seq{*this};   // transition number and picture
 
   // The events. Handlers are public so the show can be driven without real input.
   void OnLoad() override;

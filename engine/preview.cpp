@@ -47,6 +47,7 @@ std::string_view PreviewPictureBytes(int k) {
 }
 
 Marovinta_X::Marovinta_X() {
+  for (int k = 0; k < kPreviewPictures; ++k) Master.Add(*this);
   SetBorderless(true);
   SetShowInTaskbar(false);
   SetBackColor(kGrey);

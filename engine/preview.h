@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace mv {
@@ -18,7 +19,7 @@ class Marovinta_X : public tk::Form {
   Marovinta_X();
 
   // Master(0..2), one picture each, hidden until ShowPreview picks one.
-  tk::ControlArray<tk::PictureBox> Master{*this, kPreviewPictures};
+  tk::Indexed<tk::PictureBox> Master;
 
   // Ends the program once the host window is gone: the preview box goes with the host's dialog,
   // and a child window with its parent.

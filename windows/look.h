@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/gdi/gdi.h"
-#include "platform/toolkit/form_controls.h"
+#include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace mv::windows {
@@ -64,22 +64,6 @@ void PlaceFaceAndCaption(tk::Image& face, tk::TextLabel& caption, int x, int y, 
 // caption's box reaches back to the mark, so that mark, gap and text take the click as one
 // control. The caption is as wide as its text, or `width` when that is wider.
 void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y, int width = 0);
-
-// Sparse control arrays (indexes with gaps, as the command buttons have).
-template <class C, int N>
-class ControlSet {
- public:
-  C& Make(int i, tk::Container parent) {
-    items_.at(static_cast<size_t>(i)) = std::make_unique<C>(parent);
-    items_[static_cast<size_t>(i)]->SetIndex(i);
-    return *items_[static_cast<size_t>(i)];
-  }
-  bool has(int i) const { return i >= 0 && i < N && items_[static_cast<size_t>(i)] != nullptr; }
-  C& operator()(int i) { return *items_.at(static_cast<size_t>(i)); }
-
- private:
-  std::array<std::unique_ptr<C>, N> items_;
-};
 
 // Dragging a borderless window by its title bar: a left press starts, each move puts the window
 // where the cursor has gone, any release ends. The window follows the cursor pixel for pixel.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/startup.h"
-#include "platform/toolkit/form_controls.h"
+#include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 #include "windows/look.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/startup.h"
-#include "platform/toolkit/form_controls.h"
+#include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 #include "windows/look.h"
 
@@ -92,8 +92,8 @@ class Marovinta_P : public tk::Form {
   tk::Indexed<tk::Image> Img_H;
   tk::Indexed<tk::TextLabel> lbl_H;
   tk::Indexed<tk::TextLabel> lbl_Text;  // the plain captions: "秒", "遅", "速" ...
-  ControlSet<tk::Image, 11> Img_Cmd;
-  ControlSet<tk::TextLabel, 11> lbl_Cmd;
+  tk::Indexed<tk::Image> Img_Cmd;       // by Command
+  tk::Indexed<tk::TextLabel> lbl_Cmd;
   tk::Indexed<tk::Image> Img_Group, Img_Pre, Img_Pic_Size, Img_Fit_G, Img_Kind, Img_Kind_Disp, Img_BGM,
       Img_Lock;
   tk::Indexed<tk::TextLabel> lbl_Group, lbl_Pre, lbl_Size_Kbn, lbl_Fit_G, lbl_Kind, lbl_Kind_Disp, lbl_BGM,

@@ -113,8 +113,8 @@ void Marovinta_P::Build() {
   // clang-format on
   for (const CommandPlace& c : commands) {
     const int k = static_cast<int>(c.command);
-    tk::Image& face = Img_Cmd.Make(k, panel(c.panel));
-    tk::TextLabel& caption = lbl_Cmd.Make(k, panel(c.panel));
+    tk::Image& face = Img_Cmd.Put(k, panel(c.panel));
+    tk::TextLabel& caption = lbl_Cmd.Put(k, panel(c.panel));
     StyleCaption(caption, c.caption);
     PlaceFaceAndCaption(face, caption, c.x, c.y, c.w, c.h);
     caption.OnMouseDown = [this, k](int, int, float, float) { lbl_Cmd_MouseDown(k); };

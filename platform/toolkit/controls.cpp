@@ -1,511 +1,575 @@
-// Picture boxes, labels and timers.
-#include <QFont>
-#include <QImage>
+// Panels, images, labels, list boxes, the combo box and scroll bars on Qt widgets.
+#include "platform/toolkit/controls.h"
+
+#include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <thread>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
-#include "platform/toolkit/form_controls.h"
-#include "platform/toolkit/toolkit.h"
-#include "platform/toolkit/widgets.h"
+#include "platform/toolkit/form_widget.h"
 
 namespace mv::tk {
 
-// --- Presentation pacing ---------------------------------------------------------------------
-
 namespace {
 
-struct Pacing {
-  PacingClock clock;  // installed by tests; empty: the real clock
-  PacingClock::TimePoint next{};
-};
+const char* const kLayerProperty = "mvLayer";
 
-Pacing& ThePacing() {
-  static Pacing p;
-  return p;
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// Whether presented frames wait for refresh slots: on a real screen, or under a test's clock.
-bool PacingActive() {
-  return ThePacing().clock || PacedPresentation();
+QColor ColorOf(gdi::COLORREF c) {
+  return QColor::fromRgb(gdi::ToPixel(c));
 }
 
-// Holds each presented frame until the screen's next refresh slot, so an animation shows every
-// frame once and never runs ahead of the screen.
-void PaceFrame(QWidget& w) {
-  using Clock = std::chrono::steady_clock;
-  Pacing& pacing = ThePacing();
-  QScreen* screen = w.screen();
-  const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-  const auto now = pacing.clock ? pacing.clock.now() : Clock::now();
-  if (now < pacing.next) {
-    if (pacing.clock)
-      pacing.clock.waitUntil(pacing.next);
-    else
-      std::this_thread::sleep_until(pacing.next);
-    pacing.next += period;
-  } else {
-    pacing.next = now + period;
-  }
-}
-
-// The fingerprint: eight 64-bit lanes, each taking per 8 bytes the product of the two halves of
-// the data mixed with a key that depends on the position in a 1 KB block, plus the neighbour
-// lane's data; the lanes are scrambled after each block, so order matters across blocks too.
-// With AVX2, two multiplies per 32 bytes keep it at the speed of reading the frame.
-constexpr uint64_t kPrime32 = 0x9E3779B1u;
-constexpr uint64_t kPrime64a = 0x9E3779B185EBCA87ull, kPrime64b = 0xC2B2AE3D27D4EB4Full;
-constexpr int kStripe = 64, kStripesPerBlock = 16, kBlock = kStripe * kStripesPerBlock;
-
-// 16 stripe keys (a stripe s uses keys s to s + 7) and 8 scramble keys, from a fixed seed.
-struct Keys {
-  uint64_t k[kStripesPerBlock + 16];
-};
-constexpr Keys MakeKeys() {
-  Keys keys{};
-  uint64_t x = 0x243F6A8885A308D3ull;
-  for (uint64_t& v : keys.k) {
-    x += 0x9E3779B97F4A7C15ull;
-    uint64_t z = x;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    v = z ^ (z >> 31);
-  }
-  return keys;
-}
-alignas(16) constexpr Keys kKeys = MakeKeys();
-constexpr const uint64_t* kScrambleKeys = kKeys.k + kStripesPerBlock + 8;
-
-struct Lanes {
-  alignas(32) uint64_t v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-};
-
-void Stripe(Lanes& a, const unsigned char* p, int s) {
-  for (int j = 0; j < 8; ++j) {
-    uint64_t d;
-    std::memcpy(&d, p + 8 * j, 8);
-    const uint64_t dk = d ^ kKeys.k[s + j];
-    a.v[j ^ 1] += d;
-    a.v[j] += (dk & 0xFFFFFFFFu) * (dk >> 32);
-  }
-}
-
-void Scramble(Lanes& a) {
-  for (uint64_t& x : a.v) {
-    x ^= x >> 47;
-    x ^= kScrambleKeys[&x - a.v];
-    x *= kPrime32;
-  }
-}
-
-// Takes in `size` bytes as blocks, then whole stripes, then the rest padded with zeros to a
-// stripe; ends with a scramble, so the next run of bytes starts afresh.
-void Absorb(Lanes& a, const unsigned char* p, size_t size) {
-  size_t i = 0;
-  for (; i + kBlock <= size; i += kBlock) {
-    for (int s = 0; s < kStripesPerBlock; ++s) Stripe(a, p + i + s * kStripe, s);
-    Scramble(a);
-  }
-  int s = 0;
-  for (; i + kStripe <= size; i += kStripe) Stripe(a, p + i, s++);
-  if (i < size) {
-    unsigned char last[kStripe] = {};
-    std::memcpy(last, p + i, size - i);
-    Stripe(a, last, s);
-  }
-  Scramble(a);
-}
-
-#if defined(__x86_64__)
-// The same in 256-bit registers, four lanes each, where the processor has them.
-#define MV_AVX2 __attribute__((target("avx2")))
-
-MV_AVX2 inline __attribute__((always_inline)) void StripeAvx2(__m256i (&acc)[2], const unsigned char* p,
-                                                              int s) {
-  for (int j = 0; j < 2; ++j) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j));
-    const __m256i key = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeys.k + s + 4 * j));
-    const __m256i dk = _mm256_xor_si256(d, key);
-    const __m256i product = _mm256_mul_epu32(dk, _mm256_shuffle_epi32(dk, _MM_SHUFFLE(0, 3, 0, 1)));
-    acc[j] =
-        _mm256_add_epi64(acc[j], _mm256_add_epi64(product, _mm256_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
-  }
-}
-
-MV_AVX2 inline __attribute__((always_inline)) void ScrambleAvx2(__m256i (&acc)[2]) {
-  const __m256i prime = _mm256_set1_epi32(static_cast<int>(kPrime32));
-  for (int j = 0; j < 2; ++j) {
-    __m256i x = acc[j];
-    x = _mm256_xor_si256(x, _mm256_srli_epi64(x, 47));
-    x = _mm256_xor_si256(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kScrambleKeys + 4 * j)));
-    const __m256i high = _mm256_mul_epu32(_mm256_shuffle_epi32(x, _MM_SHUFFLE(0, 3, 0, 1)), prime);
-    acc[j] = _mm256_add_epi64(_mm256_mul_epu32(x, prime), _mm256_slli_epi64(high, 32));
-  }
-}
-
-MV_AVX2 void AbsorbAvx2(Lanes& a, const unsigned char* p, size_t size) {
-  __m256i acc[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(a.v)),
-                    _mm256_load_si256(reinterpret_cast<const __m256i*>(a.v + 4))};
-  size_t i = 0;
-  for (; i + kBlock <= size; i += kBlock) {
-    for (int s = 0; s < kStripesPerBlock; ++s) StripeAvx2(acc, p + i + s * kStripe, s);
-    ScrambleAvx2(acc);
-  }
-  int s = 0;
-  for (; i + kStripe <= size; i += kStripe) StripeAvx2(acc, p + i, s++);
-  if (i < size) {
-    unsigned char last[kStripe] = {};
-    std::memcpy(last, p + i, size - i);
-    StripeAvx2(acc, last, s);
-  }
-  ScrambleAvx2(acc);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(a.v), acc[0]);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(a.v + 4), acc[1]);
-}
-#undef MV_AVX2
-#endif
-
-void AbsorbBest(Lanes& a, const unsigned char* p, size_t size) {
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return AbsorbAvx2(a, p, size);
-#endif
-  Absorb(a, p, size);
-}
-
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= kPrime64b;
-  h ^= h >> 29;
-  h *= kPrime64a;
-  return h ^ (h >> 32);
+int LayerOf(const QWidget* w) {
+  const QVariant v = w->property(kLayerProperty);
+  if (v.isValid()) return v.toInt();
+  return qobject_cast<const QLabel*>(w) ? 1 : 2;  // the toolkit's own labels, picture boxes
 }
 
 }  // namespace
 
-PacingClock SetPacingClock(PacingClock clock) {
-  Pacing& pacing = ThePacing();
-  PacingClock old = std::move(pacing.clock);
-  pacing.clock = std::move(clock);
-  pacing.next = {};
-  return old;
+QFont FontOf(std::string_view name, int pixel_size) {
+  QString family = Q(name);
+  if (name == "ＭＳ Ｐゴシック" || name == "MS PGothic") family = "IPAPGothic";
+  if (name == "ＭＳ ゴシック" || name == "MS Gothic") family = "IPAGothic";
+  QFont f(family);
+  f.setPixelSize(std::max(pixel_size, 1));
+  f.setStyleStrategy(QFont::NoSubpixelAntialias);
+  return f;
 }
 
-uint64_t SurfaceFingerprint(const gdi::Surface& s) {
-  Lanes a;
-  if (s) {
-    const auto row_bytes = static_cast<size_t>(s.width) * 4;
-    if (s.stride == s.width) {
-      AbsorbBest(a, reinterpret_cast<const unsigned char*>(s.bits),
-                 row_bytes * static_cast<size_t>(s.height));
-    } else {
-      for (int y = 0; y < s.height; ++y)
-        AbsorbBest(a, reinterpret_cast<const unsigned char*>(s.row(y)), row_bytes);
-    }
-  }
-  const uint64_t* lanes = a.v;
-  uint64_t h = (uint64_t{static_cast<uint32_t>(s.width)} << 32 | static_cast<uint32_t>(s.height)) * kPrime64a;
-  for (int j = 0; j < 8; ++j) h = Mix(h ^ lanes[j]) + j;
-  return Mix(h);
-}
+Container::Container(Panel& panel) : w_(panel.box_.widget()) {}
 
-// --- PictureBox ------------------------------------------------------------------------------
+// --- Control -----------------------------------------------------------------------------------
 
-class PictureWidget : public QWidget {
- public:
-  PictureWidget(PictureBox& box, QWidget* parent) : QWidget(parent), box_(box) {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { box_.Paint(*this); }
-  void mousePressEvent(QMouseEvent* e) override {
-    const QPointF p = e->position();
-    if (box_.OnMouseDown)
-      box_.OnMouseDown(ButtonCode(e->button()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    const QPointF p = e->position();
-    if (box_.OnMouseMove)
-      box_.OnMouseMove(ButtonCode(e->buttons()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
-  }
-
- private:
-  PictureBox& box_;
-};
-
-namespace {
-
-// A bitmap's pixels as a QImage, without copying.
-QImage Wrap(const gdi::Surface& s) {
-  return QImage(reinterpret_cast<const uchar*>(s.bits), s.width, s.height, s.stride * 4,
-                QImage::Format_RGB32);
-}
-
-}  // namespace
-
-PictureBox::PictureBox(Form& form, bool persistentImage)
-    : widget_(new PictureWidget(*this, form.widget())), persistent_(persistentImage) {
-  // Picture boxes lie over the form's labels.
-  widget_->raise();
-  widget_->show();
-  if (persistent_) {
-    image_.reset(gdi::CreateBitmap32(1, 1, backColor_));
-    dc_.reset(gdi::CreateCompatibleDC(0));
-    gdi::SelectObject(dc_.get(), image_.get());
-  } else {
-    dc_.reset(gdi::CreateCompatibleDC(0));
-  }
-  Move(0, 0, 100, 100);
-}
-
-PictureBox::~PictureBox() {
+Control::~Control() {
   delete widget_.data();
 }
 
-QWidget* PictureBox::widget() const {
-  return widget_.data();
-}
-
-void PictureBox::Paint(QWidget& w) {
-  // A paint of its own (an expose, a resize) leaves the screen's picture unknown to Refresh.
-  if (!refreshing_) shownKnown_ = false;
-  QPainter p(&w);
-  if (persistent_) {
-    const gdi::Surface s = gdi::DcSurface(dc_.get());
-    if (s) p.drawImage(0, 0, Wrap(s));
-  } else {
-    p.fillRect(w.rect(), QColor::fromRgb(gdi::ToPixel(backColor_)));
-    if (const gdi::Surface s = gdi::BitmapSurface(picture_.get())) p.drawImage(0, 0, Wrap(s));
+void Control::Attach(QWidget* w, Layer layer) {
+  widget_ = w;
+  w->setProperty(kLayerProperty, static_cast<int>(layer));
+  // Under the first sibling of a higher layer, else on top.
+  QWidget* above = nullptr;
+  if (QWidget* parent = w->parentWidget()) {
+    for (QObject* o : parent->children()) {
+      auto* sib = qobject_cast<QWidget*>(o);
+      if (sib && sib != w && !sib->isWindow() && LayerOf(sib) > layer) {
+        above = sib;
+        break;
+      }
+    }
   }
+  if (above)
+    w->stackUnder(above);
+  else
+    w->raise();
+  w->show();
 }
 
-void PictureBox::DrawPicture() {
-  if (picture_.get() == 0 || !persistent_) return;
-  const gdi::UniqueDC src(gdi::CreateCompatibleDC(0));
-  const gdi::HGDIOBJ old = gdi::SelectObject(src.get(), picture_.get());
-  gdi::BITMAP bm{};
-  gdi::GetObjectA(picture_.get(), sizeof bm, &bm);
-  gdi::BitBlt(dc_.get(), 0, 0, bm.bmWidth, bm.bmHeight, src.get(), 0, 0, gdi::SRCCOPY);
-  gdi::SelectObject(src.get(), old);
+void Control::Move(int left, int top, int width, int height) {
+  if (widget_) widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
 }
-
-void PictureBox::Cls() {
-  if (persistent_) {
-    gdi::FillBox(dc_.get(), 0, 0, width_ - 1, height_ - 1, backColor_);
-    DrawPicture();
-  }
-  if (widget_) widget_->update();
+void Control::Move(int left, int top) {
+  if (widget_) widget_->move(left, top);
 }
-
-void PictureBox::Refresh() {
-  gdi::RecordRefresh(dc_.get());
-  if (!widget_ || !widget_->isVisible()) return;
-  // A frame that shows nothing new costs no refresh slot: the caller's next yield comes at once.
-  // Unpaced, there is no slot to save, so the frame is not read for it.
-  const bool paced = PacingActive();
-  const bool compare = paced && persistent_;
-  uint64_t print = 0;
-  if (compare) {
-    print = SurfaceFingerprint(gdi::DcSurface(dc_.get()));
-    if (shownKnown_ && print == shownPrint_) return;
-  }
-  refreshing_ = true;
-  widget_->repaint();
-  refreshing_ = false;
-  shownPrint_ = print;
-  shownKnown_ = compare;
-  if (paced) PaceFrame(*widget_);
+int Control::Left() const {
+  return widget_ ? widget_->x() : 0;
 }
-
-void PictureBox::SetPicture(gdi::UniqueBitmap picture) {
-  picture_ = std::move(picture);
-  if (autoSize_ && picture_.get()) {
-    gdi::BITMAP bm{};
-    gdi::GetObjectA(picture_.get(), sizeof bm, &bm);
-    Move(left_, top_, bm.bmWidth, bm.bmHeight);
-  }
-  Cls();
+int Control::Top() const {
+  return widget_ ? widget_->y() : 0;
 }
-
-void PictureBox::SetBackColor(gdi::COLORREF color) {
-  backColor_ = color;
-  Cls();
+int Control::Width() const {
+  return widget_ ? widget_->width() : 0;
 }
-
-void PictureBox::SetVisible(bool on) {
+int Control::Height() const {
+  return widget_ ? widget_->height() : 0;
+}
+void Control::SetVisible(bool on) {
   visible_ = on;
   if (widget_) widget_->setVisible(on);
 }
-
-void PictureBox::Move(int left, int top, int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  left_ = left;
-  top_ = top;
-  if (persistent_ && (width != width_ || height != height_)) {
-    // A new image of the new size (at least 1x1, as a DC always holds a bitmap), keeping what
-    // was drawn where the two overlap.
-    gdi::UniqueBitmap fresh(gdi::CreateBitmap32(std::max(width, 1), std::max(height, 1), backColor_));
-    if (fresh.get()) {
-      const gdi::UniqueDC src(gdi::CreateCompatibleDC(0));
-      const gdi::HGDIOBJ old = gdi::SelectObject(src.get(), fresh.get());
-      gdi::BitBlt(src.get(), 0, 0, std::min(width, width_), std::min(height, height_), dc_.get(), 0, 0,
-                  gdi::SRCCOPY);
-      gdi::SelectObject(src.get(), old);
-      gdi::SelectObject(dc_.get(), fresh.get());
-      image_ = std::move(fresh);
-    }
-  }
-  width_ = width;
-  height_ = height;
-  if (widget_) widget_->setGeometry(left, top, width, height);
+void Control::SetEnabled(bool on) {
+  if (widget_) widget_->setEnabled(on);
+}
+bool Control::Enabled() const {
+  return widget_ && widget_->isEnabled();
+}
+void Control::SetMouseIcon(const QCursor& cursor) {
+  if (widget_) widget_->setCursor(cursor);
+}
+void Control::SetToolTip(std::string_view utf8) {
+  if (widget_) widget_->setToolTip(Q(utf8));
 }
 
-// --- Label -----------------------------------------------------------------------------------
+// --- Panel -------------------------------------------------------------------------------------
+
+Panel::Panel(Form& form, Container parent, bool border) : box_(form) {
+  QWidget* outer = box_.widget();
+  if (border) {
+    frame_ = new QFrame(parent.widget());
+    frame_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    frame_->setLineWidth(2);
+    outer = frame_;
+    box_.widget()->setParent(frame_);
+    box_.widget()->show();
+  } else {
+    outer->setParent(parent.widget());
+  }
+  Attach(outer, kWindowedLayer);
+}
+
+void Panel::Move(int left, int top, int width, int height) {
+  if (frame_) {
+    frame_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    box_.Move(2, 2, width - 4, height - 4);
+  } else {
+    box_.Move(left, top, width, height);
+  }
+}
+
+void Panel::Update() {
+  if (QWidget* w = box_.widget()) w->update();
+}
+
+// --- Image -------------------------------------------------------------------------------------
+
+class ImageWidget : public QWidget {
+ public:
+  ImageWidget(Image& image, QWidget* parent) : QWidget(parent), image_(image) { setMouseTracking(true); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (image_.picture_.isNull()) return;
+    QPainter p(this);
+    if (image_.stretch_)
+      p.drawImage(rect(), image_.picture_);
+    else
+      p.drawImage(0, 0, image_.picture_);
+  }
+  void mousePressEvent(QMouseEvent* e) override { Send(image_.OnMouseDown, ButtonCode(e->button()), e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Send(image_.OnMouseUp, ButtonCode(e->button()), e); }
+  void mouseMoveEvent(QMouseEvent* e) override { Send(image_.OnMouseMove, ButtonCode(e->buttons()), e); }
+
+ private:
+  void Send(const MouseHandler& h, int button, QMouseEvent* e) {
+    e->accept();
+    const QPointF p = e->position();
+    if (h) h(button, ShiftState(e->modifiers()), float(p.x()), float(p.y()));
+  }
+  Image& image_;
+};
+
+Image::Image(Container parent) {
+  Attach(new ImageWidget(*this, parent.widget()), kImageLayer);
+}
+
+void Image::SetPicture(const Picture& picture) {
+  picture_ = picture;
+  if (!stretch_ && !picture_.isNull()) Move(Left(), Top(), picture_.width(), picture_.height());
+  if (widget()) widget()->update();
+}
+
+void Image::SetStretch(bool on) {
+  stretch_ = on;
+  if (widget()) widget()->update();
+}
+
+// --- TextLabel ---------------------------------------------------------------------------------
 
 namespace {
 
-class LabelWidget : public QLabel {
+class TextLabelWidget : public QLabel {
  public:
-  using QLabel::QLabel;
+  TextLabelWidget(TextLabel& label, QWidget* parent) : QLabel(parent), label_(label) {
+    setMouseTracking(true);
+  }
 
  protected:
-  // A label takes the mouse events over it, as the form's own surface does not.
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+  void mousePressEvent(QMouseEvent* e) override { Send(label_.OnMouseDown, ButtonCode(e->button()), e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Send(label_.OnMouseUp, ButtonCode(e->button()), e); }
+  void mouseMoveEvent(QMouseEvent* e) override { Send(label_.OnMouseMove, ButtonCode(e->buttons()), e); }
+
+ private:
+  void Send(const MouseHandler& h, int button, QMouseEvent* e) {
+    e->accept();
+    const QPointF p = e->position();
+    if (h) h(button, ShiftState(e->modifiers()), float(p.x()), float(p.y()));
+  }
+  TextLabel& label_;
 };
 
-// The Japanese faces the windows name, and the fonts that stand in for them here.
+// The label takes its text's size, with room for glyphs whose ink reaches past their advance
+// when `with_ink`.
+void FitToText(QLabel* w, bool with_ink) {
+  w->adjustSize();
+  if (!with_ink || w->wordWrap() || w->text().isEmpty()) return;
+  const QMargins m = w->contentsMargins();
+  const int ink = m.left() + w->fontMetrics().tightBoundingRect(w->text()).right() + 1 + m.right();
+  if (ink > w->width()) w->resize(ink, w->height());
+}
+
 }  // namespace
 
-Label::Label(Form& form) : widget_(new LabelWidget(form.widget())) {
-  widget_->setMouseTracking(true);
-  widget_->setTextFormat(Qt::PlainText);
-  widget_->setMargin(0);
-  widget_->setIndent(0);
-  widget_->lower();
-  widget_->show();
+TextLabel::TextLabel(Container parent) {
+  auto* w = new TextLabelWidget(*this, parent.widget());
+  w->setTextFormat(Qt::PlainText);
+  w->setMargin(0);
+  w->setIndent(0);
+  w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Attach(w, kLabelLayer);
   Restyle();
 }
 
-Label::~Label() {
-  delete widget_.data();
+QLabel* TextLabel::label() const {
+  return static_cast<QLabel*>(widget());
 }
 
-QLabel* Label::widget() const {
-  return widget_.data();
+void TextLabel::Restyle() {
+  QLabel* w = label();
+  if (!w) return;
+  QPalette pal = w->palette();
+  // A disabled label keeps its colours but dims its text, as the classic look does.
+  for (auto group : {QPalette::Active, QPalette::Inactive})
+    pal.setColor(group, QPalette::WindowText, ColorOf(fore_color_));
+  pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+  pal.setColor(QPalette::Window, ColorOf(back_color_));
+  w->setPalette(pal);
+  w->setAutoFillBackground(!transparent_);
+  if (auto_size_) FitToText(w, fit_ink_);
 }
 
-void Label::Restyle() {
-  if (!widget_) return;
-  QPalette pal = widget_->palette();
-  pal.setColor(QPalette::WindowText, QColor::fromRgb(gdi::ToPixel(foreColor_)));
-  pal.setColor(QPalette::Window, QColor::fromRgb(gdi::ToPixel(backColor_)));
-  widget_->setPalette(pal);
-  widget_->setAutoFillBackground(!transparent_);
-  if (autoSize_) widget_->adjustSize();
-}
-
-void Label::SetCaption(std::string_view utf8) {
+void TextLabel::SetCaption(std::string_view utf8) {
   caption_ = std::string(utf8);
-  if (!widget_) return;
-  widget_->setText(QString::fromStdString(caption_));
-  if (autoSize_) widget_->adjustSize();
+  if (QLabel* w = label()) {
+    w->setText(Q(caption_));
+    if (auto_size_) FitToText(w, fit_ink_);
+  }
 }
 
-void Label::SetFont(std::string_view name, int pixelSize) {
-  if (!widget_) return;
-  widget_->setFont(FontOf(name, pixelSize));
-  if (autoSize_) widget_->adjustSize();
+void TextLabel::SetFont(std::string_view name, int pixel_size) {
+  if (QLabel* w = label()) {
+    w->setFont(FontOf(name, pixel_size));
+    if (auto_size_) FitToText(w, fit_ink_);
+  }
 }
 
-void Label::SetForeColor(gdi::COLORREF color) {
-  foreColor_ = color;
+void TextLabel::SetForeColor(gdi::COLORREF color) {
+  fore_color_ = color;
   Restyle();
 }
-
-void Label::SetBackColor(gdi::COLORREF color) {
-  backColor_ = color;
+void TextLabel::SetBackColor(gdi::COLORREF color) {
+  back_color_ = color;
   Restyle();
 }
-
-void Label::SetTransparent(bool on) {
+void TextLabel::SetTransparent(bool on) {
   transparent_ = on;
   Restyle();
 }
-
-void Label::SetAutoSize(bool on) {
-  autoSize_ = on;
+void TextLabel::SetAutoSize(bool on) {
+  auto_size_ = on;
   Restyle();
 }
 
-void Label::SetVisible(bool on) {
-  if (widget_) widget_->setVisible(on);
+void TextLabel::SetAlignment(Align align) {
+  if (QLabel* w = label()) {
+    const Qt::Alignment h = align == Align::Left     ? Qt::AlignLeft
+                            : align == Align::Center ? Qt::AlignHCenter
+                                                     : Qt::AlignRight;
+    w->setAlignment(h | Qt::AlignTop);
+  }
 }
 
-void Label::Move(int left, int top) {
-  if (widget_) widget_->move(left, top);
+void TextLabel::SetBorder(bool on) {
+  if (QLabel* w = label()) {
+    w->setFrameStyle(on ? (QFrame::WinPanel | QFrame::Sunken) : QFrame::NoFrame);
+    w->setLineWidth(on ? 2 : 0);
+    if (auto_size_) FitToText(w, fit_ink_);
+  }
 }
 
-void Label::Resize(int width, int height) {
-  if (widget_) widget_->resize(std::max(width, 0), std::max(height, 0));
+void TextLabel::SetWordWrap(bool on) {
+  if (QLabel* w = label()) w->setWordWrap(on);
 }
 
-int Label::Left() const {
-  return widget_ ? widget_->x() : 0;
-}
-int Label::Top() const {
-  return widget_ ? widget_->y() : 0;
-}
-int Label::Width() const {
-  return widget_ ? widget_->width() : 0;
-}
-int Label::Height() const {
-  return widget_ ? widget_->height() : 0;
+void TextLabel::SetFitInk(bool on) {
+  fit_ink_ = on;
+  if (QLabel* w = label(); w && auto_size_) FitToText(w, fit_ink_);
 }
 
-// --- Timer -----------------------------------------------------------------------------------
+void TextLabel::SetIndent(int px) {
+  if (QLabel* w = label()) {
+    w->setContentsMargins(std::max(px, 0), 0, 0, 0);
+    if (auto_size_) FitToText(w, fit_ink_);
+  }
+}
 
-Timer::Timer(Form& form, int intervalMs)
-    : form_(&form), timer_(std::make_unique<QTimer>()), interval_(std::max(intervalMs, 0)) {
-  timer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-    if (OnTimer) OnTimer();
+// --- ListBox -----------------------------------------------------------------------------------
+
+namespace {
+
+// Rows of one fixed height, as wide as the horizontal extent asks.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  RowDelegate(const int& height, const int& extent, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height), extent_(extent) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    if (height_ > 0) s.setHeight(height_);
+    if (extent_ > 0) s.setWidth(std::max(s.width(), extent_));
+    return s;
+  }
+
+ private:
+  const int& height_;
+  const int& extent_;
+};
+
+}  // namespace
+
+class ListWidget : public QListWidget {
+ public:
+  ListWidget(ListBox& box, QWidget* parent) : QListWidget(parent), box_(box) {}
+
+ protected:
+  // A click on the row already selected counts as a click too.
+  void mousePressEvent(QMouseEvent* e) override {
+    const int before = box_.ListIndex();
+    QListWidget::mousePressEvent(e);
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (at.isValid() && at.row() == before && box_.ListIndex() == before) box_.UserChanged();
+  }
+
+ private:
+  ListBox& box_;
+};
+
+ListBox::ListBox(Container parent) {
+  auto* w = new ListWidget(*this, parent.widget());
+  w->setSelectionMode(QAbstractItemView::SingleSelection);
+  w->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+  w->setLineWidth(2);
+  w->setUniformItemSizes(true);
+  w->setSpacing(0);
+  w->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  w->setItemDelegate(new RowDelegate(row_height_, extent_, w));
+  // A mouse press makes the row current first and selects it afterwards, so the current row is
+  // not yet the selected one when currentRowChanged comes; the click runs once the selection has
+  // landed, for the mouse and the keys alike. Programmatic changes block the list's signals.
+  QObject::connect(w, &QListWidget::itemSelectionChanged, [this] { UserChanged(); });
+  Attach(w, kWindowedLayer);
+}
+
+QListWidget* ListBox::list() const {
+  return static_cast<QListWidget*>(widget());
+}
+
+void ListBox::UserChanged() {
+  if (OnClick) OnClick();
+}
+
+void ListBox::AddItem(std::string_view utf8, std::string tag) {
+  QListWidget* w = list();
+  if (!w) return;
+  const QSignalBlocker block(w);
+  w->addItem(Q(utf8));
+  tags_.push_back(std::move(tag));
+}
+
+void ListBox::RemoveItem(int index) {
+  QListWidget* w = list();
+  if (!w || index < 0 || index >= w->count()) return;
+  const QSignalBlocker block(w);
+  delete w->takeItem(index);
+  tags_.erase(tags_.begin() + index);
+  w->setCurrentRow(-1);
+  w->clearSelection();
+}
+
+void ListBox::Clear() {
+  QListWidget* w = list();
+  if (!w) return;
+  const QSignalBlocker block(w);
+  w->clear();
+  tags_.clear();
+}
+
+int ListBox::ListCount() const {
+  return list() ? list()->count() : 0;
+}
+
+std::string ListBox::List(int index) const {
+  QListWidget* w = list();
+  if (!w || index < 0 || index >= w->count()) return {};
+  return w->item(index)->text().toStdString();
+}
+
+const std::string& ListBox::ItemTag(int index) const {
+  static const std::string none;
+  return index >= 0 && index < static_cast<int>(tags_.size()) ? tags_[static_cast<size_t>(index)] : none;
+}
+
+int ListBox::ListIndex() const {
+  QListWidget* w = list();
+  if (!w) return -1;
+  const QModelIndexList selected = w->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void ListBox::SetListIndex(int index) {
+  QListWidget* w = list();
+  if (!w) return;
+  const QSignalBlocker block(w);
+  if (index < 0 || index >= w->count()) {
+    w->setCurrentRow(-1);
+    w->clearSelection();
+  } else {
+    w->setCurrentRow(index);
+  }
+}
+
+void ListBox::SetFont(std::string_view name, int pixel_size) {
+  if (QListWidget* w = list()) w->setFont(FontOf(name, pixel_size));
+}
+
+void ListBox::SetRowHeight(int px) {
+  row_height_ = px;
+  if (QListWidget* w = list()) w->doItemsLayout();
+}
+
+void ListBox::SetHorizontalExtent(int px) {
+  extent_ = px;
+  if (QListWidget* w = list()) {
+    // The extent counts from the list's outer edge; the rows start inside the border.
+    extent_ = std::max(0, px - 2 * w->frameWidth());
+    w->doItemsLayout();
+  }
+}
+
+// --- ComboBox ----------------------------------------------------------------------------------
+
+ComboBox::ComboBox(Container parent) {
+  auto* w = new QComboBox(parent.widget());
+  w->setEditable(true);
+  w->setInsertPolicy(QComboBox::NoInsert);
+  w->setMinimumSize(1, 1);
+  w->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  w->setMinimumContentsLength(1);
+  Attach(w, kWindowedLayer);
+}
+
+QComboBox* ComboBox::combo() const {
+  return static_cast<QComboBox*>(widget());
+}
+
+void ComboBox::AddItem(std::string_view utf8) {
+  QComboBox* w = combo();
+  if (!w) return;
+  const QSignalBlocker block(w);
+  // Qt puts the first item into an empty box's text; the text stays what it was.
+  const QString text = w->currentText();
+  w->addItem(Q(utf8));
+  w->setEditText(text);
+}
+
+int ComboBox::ListCount() const {
+  return combo() ? combo()->count() : 0;
+}
+
+std::string ComboBox::Text() const {
+  return combo() ? combo()->currentText().toStdString() : std::string();
+}
+
+void ComboBox::SetText(std::string_view utf8) {
+  QComboBox* w = combo();
+  if (!w) return;
+  const QSignalBlocker block(w);
+  w->setEditText(Q(utf8));
+}
+
+void ComboBox::SetFont(std::string_view name, int pixel_size) {
+  if (QComboBox* w = combo()) w->setFont(FontOf(name, pixel_size));
+}
+
+// --- ScrollBar ---------------------------------------------------------------------------------
+
+ScrollBar::ScrollBar(Container parent, bool vertical) {
+  auto* w = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent.widget());
+  w->setRange(0, max_ - min_);
+  w->setSingleStep(1);
+  w->setPageStep(1);
+  // The bar runs on positions 0.. from the top (left); the value is counted from Min.
+  QObject::connect(w, &QScrollBar::valueChanged, [this, w](int) {
+    if (w->isSliderDown()) {
+      if (OnScroll) OnScroll();
+    } else if (OnChange) {
+      OnChange();
+    }
   });
-  form.timers_.push_back(this);
+  QObject::connect(w, &QScrollBar::sliderReleased, [this] {
+    if (OnChange) OnChange();
+  });
+  Attach(w, kWindowedLayer);
 }
 
-Timer::~Timer() {
-  auto& v = form_->timers_;
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+QScrollBar* ScrollBar::bar() const {
+  return static_cast<QScrollBar*>(widget());
 }
 
-void Timer::Restart() {
-  timer_->stop();
-  if (enabled_ && interval_ > 0) timer_->start(interval_);
+int ScrollBar::ToValue(int pos) const {
+  return max_ >= min_ ? min_ + pos : min_ - pos;
 }
 
-void Timer::SetInterval(int ms) {
-  interval_ = std::max(ms, 0);
-  Restart();
+int ScrollBar::ToPos(int value) const {
+  return max_ >= min_ ? value - min_ : min_ - value;
 }
 
-void Timer::SetEnabled(bool on) {
-  enabled_ = on;
-  Restart();
+void ScrollBar::SetRange(int min, int max) {
+  const int value = Value();
+  min_ = min;
+  max_ = max;
+  if (QScrollBar* w = bar()) {
+    const QSignalBlocker block(w);
+    w->setRange(0, std::abs(max_ - min_));
+    w->setValue(ToPos(std::clamp(value, std::min(min, max), std::max(min, max))));
+  }
+}
+
+void ScrollBar::SetSmallChange(int step) {
+  if (QScrollBar* w = bar()) w->setSingleStep(std::max(step, 1));
+}
+
+void ScrollBar::SetLargeChange(int step) {
+  if (QScrollBar* w = bar()) w->setPageStep(std::max(step, 1));
+}
+
+bool ScrollBar::SetValue(int value) {
+  QScrollBar* w = bar();
+  if (!w || value < std::min(min_, max_) || value > std::max(min_, max_)) return false;
+  const QSignalBlocker block(w);
+  w->setValue(ToPos(value));
+  return true;
+}
+
+int ScrollBar::Value() const {
+  return bar() ? ToValue(bar()->value()) : min_;
+}
+
+// --- Cursor ------------------------------------------------------------------------------------
+
+QCursor MakeCursor(const Picture& picture, int hot_x, int hot_y) {
+  if (picture.isNull()) return QCursor(Qt::ArrowCursor);
+  return QCursor(QPixmap::fromImage(picture), hot_x, hot_y);
 }
 
 }  // namespace mv::tk

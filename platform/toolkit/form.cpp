@@ -11,8 +11,8 @@
 #include <unordered_map>
 
 #include "platform/toolkit/caption_registry.h"
+#include "platform/toolkit/form_widget.h"
 #include "platform/toolkit/toolkit.h"
-#include "platform/toolkit/widgets.h"
 
 namespace mv::tk {
 
@@ -73,13 +73,13 @@ FormWidget::FormWidget(Form& form) : form_(form) {
 }
 
 bool FormWidget::AlreadyPreviewed(const QKeyEvent* e) const {
-  return e == lastKey_ && e->timestamp() == lastKeyTime_ && e->key() == lastKeyCode_;
+  return e == last_key_ && e->timestamp() == last_key_time_ && e->key() == last_key_code_;
 }
 
 void FormWidget::MarkPreviewed(const QKeyEvent* e) {
-  lastKey_ = e;
-  lastKeyTime_ = e->timestamp();
-  lastKeyCode_ = e->key();
+  last_key_ = e;
+  last_key_time_ = e->timestamp();
+  last_key_code_ = e->key();
 }
 
 bool FormWidget::DeliverKey(QKeyEvent* e) {
@@ -141,14 +141,14 @@ Form::Form(std::string caption) : hwnd_(Forms().next++), caption_(std::move(capt
   InstallKeyPreview();
   widget_ = std::make_unique<FormWidget>(*this);
   widget_->setWindowTitle(QString::fromStdString(caption_));
-  SetBackColor(backColor_);
+  SetBackColor(back_color_);
   Forms().all[hwnd_] = this;
 }
 
 Form::~Form() {
   Forms().all.erase(hwnd_);
-  captionLock_.reset();
-  if (modalLoop_) modalLoop_->quit();
+  caption_lock_.reset();
+  if (modal_loop_) modal_loop_->quit();
 }
 
 void Form::Load() {
@@ -170,9 +170,9 @@ void Form::ShowModal() {
   widget_->setWindowModality(Qt::ApplicationModal);
   widget_->show();
   QEventLoop loop;
-  modalLoop_ = &loop;
+  modal_loop_ = &loop;
   if (loaded_) loop.exec();
-  modalLoop_ = nullptr;
+  modal_loop_ = nullptr;
   if (widget_) widget_->setWindowModality(Qt::NonModal);
 }
 
@@ -180,18 +180,18 @@ void Form::Hide() {
   widget_->hide();
 }
 
-bool Form::Unload(int unloadMode) {
+bool Form::Unload(int unload_mode) {
   if (!loaded_) return false;
   int cancel = 0;
-  OnQueryUnload(cancel, unloadMode);
+  OnQueryUnload(cancel, unload_mode);
   if (cancel || !loaded_) return false;
   OnUnload(cancel);
   if (cancel || !loaded_) return false;
   loaded_ = false;
   for (Timer* t : timers_) t->SetEnabled(false);
   widget_->hide();
-  captionLock_.reset();
-  if (modalLoop_) modalLoop_->quit();
+  caption_lock_.reset();
+  if (modal_loop_) modal_loop_->quit();
   if (Forms().runLoop && !AnyLoaded()) Forms().runLoop->quit();
   return true;
 }
@@ -201,8 +201,8 @@ bool Form::Visible() const {
 }
 
 void Form::Register() {
-  captionLock_.reset();
-  if (loaded_ && !caption_.empty()) captionLock_ = std::make_unique<CaptionLock>(caption_, hwnd_);
+  caption_lock_.reset();
+  if (loaded_ && !caption_.empty()) caption_lock_ = std::make_unique<CaptionLock>(caption_, hwnd_);
 }
 
 void Form::SetCaption(std::string_view utf8) {
@@ -221,19 +221,19 @@ void Form::SetShowInTaskbar(bool on) {
 }
 
 void Form::SetGrabKeyboard(bool on) {
-  grabKeyboard_ = on;
+  grab_keyboard_ = on;
   ApplyGrab();
 }
 
 void Form::ApplyGrab() {
-  if (grabKeyboard_ && widget_->isVisible())
+  if (grab_keyboard_ && widget_->isVisible())
     widget_->grabKeyboard();
   else if (QWidget::keyboardGrabber() == widget_.get())
     widget_->releaseKeyboard();
 }
 
 void Form::SetBackColor(gdi::COLORREF color) {
-  backColor_ = color;
+  back_color_ = color;
   QPalette pal = widget_->palette();
   pal.setColor(QPalette::Window, QColor::fromRgb(gdi::ToPixel(color)));
   widget_->setPalette(pal);
@@ -338,15 +338,6 @@ int ScreenWidthPx() {
 int ScreenHeightPx() {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 0;
-}
-
-bool PacedPresentation() {
-  static const bool paced = [] {
-    const QString p = QGuiApplication::platformName();
-    const bool screen = p == "xcb" || p.startsWith("wayland");
-    return screen && !std::getenv("MAROVINTA_TEST");
-  }();
-  return paced;
 }
 
 }  // namespace mv::tk

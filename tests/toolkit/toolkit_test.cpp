@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/toolkit/controls.h"
 #include "tests/winmgr/demo_picture.h"
 #include "tests/winmgr/qt_app.h"
 #include "tests/winmgr/screenshot.h"
@@ -31,7 +32,7 @@ class Recorded : public Form {
  public:
   explicit Recorded(std::string caption = "rec") : Form(std::move(caption)), box(*this), label(*this) {}
   PictureBox box;
-  Label label;
+  TextLabel label;
   Log log;
   int cancelQuery = 0;
   std::function<void()> onLoad;
@@ -301,7 +302,8 @@ TEST(PictureBoxes, PersistentImageThroughTheDc) {
     EXPECT_EQ(dummy.Image(), 0);
     EXPECT_EQ(gdi::DcSurface(dummy.hDC()).width, 1);
 
-    ControlArray<PictureBox> master(f, 3);
+    Indexed<PictureBox> master;
+    for (int k = 0; k < 3; ++k) master.Add(f);
     EXPECT_EQ(master(2).Index(), 2);
     master(1).SetVisible(false);
     EXPECT_FALSE(master(1).widget()->isVisible());

@@ -1,6 +1,8 @@
 // The toolkit's controls as the windows rely on them: only the user raises events, removal
 // leaves no selection, the combo box keeps its text, bars run from Min to Max either way, and
 // labels lie over images and under windowed controls.
+#include "platform/toolkit/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,7 +10,6 @@
 #include <QScrollBar>
 #include <vector>
 
-#include "platform/toolkit/form_controls.h"
 #include "tests/windows/windows_fixture.h"
 #include "tests/winmgr/qt_app.h"
 
@@ -99,6 +100,18 @@ TEST(FormControlsTest, LabelsLieOverImagesAndUnderWindowedControls) {
   // Children count from inside the border.
   EXPECT_EQ(panel.Box().Width(), 96);
   EXPECT_EQ(panel.Box().widget()->pos(), QPoint(2, 2));
+}
+
+TEST(FormControlsTest, IndexedControlsKeepTheirIndexesAndGaps) {
+  Form form("indexed");
+  Indexed<Image> images;
+  images.Add(form);
+  images.Put(3, form);
+  images.Add(form);
+  EXPECT_EQ(images.size(), 5);
+  for (int i = -1; i <= 5; ++i) EXPECT_EQ(images.has(i), i == 0 || i == 3 || i == 4) << i;
+  EXPECT_EQ(images(3).Index(), 3);
+  EXPECT_EQ(images(4).Index(), 4);
 }
 
 }  // namespace

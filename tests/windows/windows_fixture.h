@@ -18,7 +18,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/toolkit/dialogs.h"
-#include "platform/toolkit/form_controls.h"
+#include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/startup/data_folder.h"
 #include "tests/winmgr/qt_app.h"

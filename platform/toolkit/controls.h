@@ -51,7 +51,7 @@ using MouseHandler = std::function<void(int button, int shift, float x, float y)
 
 // Font helper: a face name as the windows give it (the Japanese gothic faces map to the IPA
 // gothic fonts) at a size in pixels.
-QFont FontOf(std::string_view name, int pixelSize);
+QFont FontOf(std::string_view name, int pixel_size);
 
 // What every control has: place, visibility, enabled state, mouse pointer, tool tip, index.
 class Control {
@@ -90,20 +90,28 @@ class Control {
   bool visible_ = true;
 };
 
-// Controls made one by one, told apart by Index (Img_Group(0), Img_Group(1), ...).
+// Controls told apart by Index (Img_Group(0), Img_Group(1), ...): made one by one with Add, or
+// at chosen indexes with Put, which may leave gaps that `has` tells apart.
 template <class C>
 class Indexed {
  public:
   template <class... Args>
   C& Add(Args&&... args) {
-    items_.push_back(std::make_unique<C>(std::forward<Args>(args)...));
-    items_.back()->SetIndex(static_cast<int>(items_.size()) - 1);
-    return *items_.back();
+    return Put(size(), std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  C& Put(int i, Args&&... args) {
+    const auto at = static_cast<size_t>(i);
+    if (items_.size() <= at) items_.resize(at + 1);
+    items_[at] = std::make_unique<C>(std::forward<Args>(args)...);
+    items_[at]->SetIndex(i);
+    return *items_[at];
   }
   C& operator()(int i) { return *items_.at(static_cast<size_t>(i)); }
   const C& operator()(int i) const { return *items_.at(static_cast<size_t>(i)); }
+  // One past the highest index.
   int size() const { return static_cast<int>(items_.size()); }
-  bool has(int i) const { return i >= 0 && i < size(); }
+  bool has(int i) const { return i >= 0 && i < size() && items_[static_cast<size_t>(i)] != nullptr; }
 
  private:
   std::vector<std::unique_ptr<C>> items_;
@@ -152,11 +160,11 @@ class TextLabel : public Control {
   explicit TextLabel(Container parent);
   void SetCaption(std::string_view utf8);
   const std::string& Caption() const { return caption_; }
-  void SetFont(std::string_view name, int pixelSize);
+  void SetFont(std::string_view name, int pixel_size);
   void SetForeColor(gdi::COLORREF color);
-  gdi::COLORREF ForeColor() const { return foreColor_; }
+  gdi::COLORREF ForeColor() const { return fore_color_; }
   void SetBackColor(gdi::COLORREF color);
-  gdi::COLORREF BackColor() const { return backColor_; }
+  gdi::COLORREF BackColor() const { return back_color_; }
   void SetTransparent(bool on);
   void SetAlignment(Align align);
   void SetBorder(bool on);
@@ -166,6 +174,9 @@ class TextLabel : public Control {
   void SetWordWrap(bool on);
   // Blank pixels before the text, inside the label's box: they take the mouse as the text does.
   void SetIndent(int px);
+  // With AutoSize, room also for glyphs whose ink reaches past their advance (on by default);
+  // off, the label is exactly as wide as the text's advance.
+  void SetFitInk(bool on);
   QLabel* label() const;
 
   MouseHandler OnMouseDown, OnMouseUp, OnMouseMove;
@@ -173,9 +184,10 @@ class TextLabel : public Control {
  private:
   void Restyle();
   std::string caption_;
-  gdi::COLORREF foreColor_ = 0, backColor_ = 0x00C0C0C0;
+  gdi::COLORREF fore_color_ = 0, back_color_ = 0x00C0C0C0;
   bool transparent_ = true;
-  bool autoSize_ = false;
+  bool auto_size_ = false;
+  bool fit_ink_ = true;
 };
 
 // A list box: one selectable row at a time, in the order added. OnClick runs when the user
@@ -194,7 +206,7 @@ class ListBox : public Control {
   // The selected row, -1 for none; setting it raises no OnClick.
   int ListIndex() const;
   void SetListIndex(int index);
-  void SetFont(std::string_view name, int pixelSize);
+  void SetFont(std::string_view name, int pixel_size);
   // Every row exactly this many pixels high.
   void SetRowHeight(int px);
   // Rows scroll sideways over this width in pixels (a horizontal scroll bar shows when it is
@@ -208,7 +220,7 @@ class ListBox : public Control {
   friend class ListWidget;
   void UserChanged();
   std::vector<std::string> tags_;
-  int rowHeight_ = 0;
+  int row_height_ = 0;
   int extent_ = 0;
 };
 
@@ -221,7 +233,7 @@ class ComboBox : public Control {
   int ListCount() const;
   std::string Text() const;
   void SetText(std::string_view utf8);
-  void SetFont(std::string_view name, int pixelSize);
+  void SetFont(std::string_view name, int pixel_size);
   QComboBox* combo() const;
 };
 
@@ -250,6 +262,6 @@ class ScrollBar : public Control {
 };
 
 // A mouse pointer from a picture (with transparency) and its hot spot.
-QCursor MakeCursor(const Picture& picture, int hotX, int hotY);
+QCursor MakeCursor(const Picture& picture, int hot_x, int hot_y);
 
 }  // namespace mv::tk

@@ -31,9 +31,9 @@ class FormWidget : public QWidget {
 
  private:
   Form& form_;
-  const QKeyEvent* lastKey_ = nullptr;
-  quint64 lastKeyTime_ = 0;
-  int lastKeyCode_ = 0;
+  const QKeyEvent* last_key_ = nullptr;
+  quint64 last_key_time_ = 0;
+  int last_key_code_ = 0;
 };
 
 }  // namespace mv::tk
