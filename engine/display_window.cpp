@@ -11,7 +11,6 @@
 #include "engine/password.h"
 #include "engine/preview.h"
 #include "engine/transition_table.h"
-#include "engine/window_routines.h"
 #include "platform/files/paths.h"
 #include "platform/pictures/pictures.h"
 #include "platform/system/memory.h"
@@ -167,7 +166,8 @@ void Marovinta_S::OnLoad() {
   SetCaption(true);
 
   Show();
-  if (IsWindowsNT()) SetTranslucency(hWnd(), static_cast<uint8_t>(ClampTo<int16_t>(opt.Alpha, 0, 255)));
+  if (winmgr::IsWindowsNT())
+    winmgr::SetTranslucency(hWnd(), static_cast<uint8_t>(ClampTo<int16_t>(opt.Alpha, 0, 255)));
   winmgr::SetWindowPos(hWnd(), winmgr::HWND_TOPMOST, 0, 0, 0, 0,
                        winmgr::SWP_NOMOVE | winmgr::SWP_NOSIZE | winmgr::SWP_NOACTIVATE);
   RunTransition(show);
@@ -353,7 +353,7 @@ void Marovinta_S::MouseMoveRule(MouseFirstPoint& p, float x, float y) {
 
 void Marovinta_S::EndShow() {
   const Settings& opt = b.opt;
-  if (StartedWithS() && !IsWindowsNT()) {
+  if (StartedWithS() && !winmgr::IsWindowsNT()) {
     winmgr::ShowCursor(1);
     // The password dialog needs the keyboard the show holds.
     SetGrabKeyboard(false);
@@ -381,7 +381,7 @@ void Marovinta_S::EndShow() {
     }
   }
   if (StartedWithS()) {
-    SetSaverStopped(true);
+    winmgr::SetSaverStopped(true);
     winmgr::ShowCursor(1);
   }
   winmgr::SystemParametersInfoA(winmgr::SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0);

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "engine/window_routines.h"
 #include "platform/files/folders.h"
 #include "platform/files/profile.h"
 #include "platform/files/record_file.h"
@@ -175,7 +174,7 @@ void ReadSettings(Settings& s) {
   for (int g = 0; g < kGroups; ++g) {
     const std::string digit = std::to_string(g);
     std::string read_str = ReadIni(kIniSection, std::string(kBgmKeyPrefix) + digit, ini);
-    if (read_str.empty() || !FileExists(read_str)) {
+    if (read_str.empty() || !files::FileExists(read_str)) {
       s.Grp_Bgm_File[g].clear();
       if (s.Grp_Bgm[g] == 2) s.Grp_Bgm[g] = 0;
     } else {

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "engine/password.h"
-#include "engine/window_routines.h"
 #include "platform/files/folders.h"
 #include "platform/system/numbers.h"
 #include "platform/toolkit/toolkit.h"
@@ -163,7 +162,7 @@ void Main(Program& b, std::string_view command, const MainHooks& hooks) {
   }
 
   b.opt.Data_Dir = std::string(kDataDir);
-  if (!FolderExists(b.opt.Data_Dir)) files::MakeFolder(b.opt.Data_Dir);
+  if (!files::FolderExists(b.opt.Data_Dir)) files::MakeFolder(b.opt.Data_Dir);
   ReadSettings(b.opt);
 
   if (st.Mode == "C") {
@@ -173,7 +172,7 @@ void Main(Program& b, std::string_view command, const MainHooks& hooks) {
   }
 
   if (st.Mode == "A") {
-    if (!IsWindowsNT()) {
+    if (!winmgr::IsWindowsNT()) {
       if (const std::optional<int32_t> handle = PasswordHandle(command))
         ChangeScreenSavePassword(b.opt.Data_Dir, *handle);
     }

@@ -1,8 +1,11 @@
 #include "windows/look.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QRubberBand>
+#include <QThread>
+#include <algorithm>
 
-#include "engine/window_routines.h"
 #include "platform/system/numbers.h"
 #include "platform/winmgr/winmgr.h"
 #include "window_pictures.inc"
@@ -109,6 +112,73 @@ void PlaceOption(tk::Image& mark, tk::TextLabel& caption, int x, int y, int widt
     caption.SetAutoSize(false);
     caption.Move(x + kMark, y, kGap + width, caption.Height());
   }
+}
+
+namespace {
+
+// The system's 3-D colours (0x00BBGGRR).
+constexpr gdi::COLORREF kHilight = gdi::RGB(255, 255, 255), kLight = gdi::RGB(212, 208, 200),
+                        kShadow = gdi::RGB(128, 128, 128), kDkShadow = gdi::RGB(64, 64, 64);
+
+// One ring of the edge, `inset` pixels inside the rectangle: the top and left sides first, then
+// the bottom and right sides over their corners.
+int DrawRing(gdi::HDC dc, int left, int top, int right, int bottom, gdi::COLORREF top_left,
+             gdi::COLORREF bottom_right) {
+  if (right - left < 1 || bottom - top < 1) return 1;
+  int ok = 1;
+  ok &= gdi::FillBox(dc, left, top, right - 1, top, top_left) != 0;
+  ok &= gdi::FillBox(dc, left, top, left, bottom - 1, top_left) != 0;
+  ok &= gdi::FillBox(dc, left, bottom - 1, right - 1, bottom - 1, bottom_right) != 0;
+  ok &= gdi::FillBox(dc, right - 1, top, right - 1, bottom - 1, bottom_right) != 0;
+  return ok;
+}
+
+}  // namespace
+
+int32_t DrawBorder(tk::PictureBox& box, int32_t edge) {
+  const gdi::HDC dc = box.hDC();
+  const int right = box.ScaleWidth(), bottom = box.ScaleHeight();
+  int ok = dc != 0;
+  if (edge & BDR_RAISEDOUTER) ok &= DrawRing(dc, 0, 0, right, bottom, kLight, kDkShadow);
+  if (edge & BDR_SUNKENOUTER) ok &= DrawRing(dc, 0, 0, right, bottom, kShadow, kHilight);
+  if (edge & BDR_RAISEDINNER) ok &= DrawRing(dc, 1, 1, right - 1, bottom - 1, kHilight, kShadow);
+  if (edge & BDR_SUNKENINNER) ok &= DrawRing(dc, 1, 1, right - 1, bottom - 1, kDkShadow, kLight);
+  return ok;
+}
+
+namespace {
+
+// An outline moving from one rectangle to the other in a few steps (about a sixth of a second).
+// Only on a real screen: headless and in tests it would only cost time.
+void AnimateRects(const winmgr::RECT& from, const winmgr::RECT& to) {
+  if (!tk::PacedPresentation()) return;
+  QRubberBand band(QRubberBand::Rectangle);
+  band.setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    auto at = [&](int32_t a, int32_t b) { return a + (b - a) * i / kSteps; };
+    const int l = at(from.left, to.left), t = at(from.top, to.top);
+    const int r = at(from.right, to.right), b = at(from.bottom, to.bottom);
+    band.setGeometry(l, t, std::max(1, r - l), std::max(1, b - t));
+    band.show();
+    band.repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(16);
+  }
+}
+
+}  // namespace
+
+void AnimateOpen(tk::HWND hwnd, int16_t x, int16_t y) {
+  winmgr::RECT rect;
+  winmgr::GetWindowRect(hwnd, &rect);
+  AnimateRects(winmgr::RECT{x, y, x, y}, rect);
+}
+
+void AnimateClose(tk::HWND hwnd, int16_t x, int16_t y) {
+  winmgr::RECT rect;
+  winmgr::GetWindowRect(hwnd, &rect);
+  AnimateRects(rect, winmgr::RECT{x, y, x, y});
 }
 
 void TitleDrag::MouseDown(tk::Form& form, int button) {

@@ -75,6 +75,18 @@ struct TitleDrag {
   void MouseUp() { Drag_Flg = 0; }
 };
 
+// Edge bits and BF_RECT as DrawBorder takes them.
+constexpr int32_t BDR_RAISEDOUTER = 1, BDR_SUNKENOUTER = 2, BDR_RAISEDINNER = 4, BDR_SUNKENINNER = 8;
+constexpr int32_t EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+// Draws a 3-D edge (outer and inner ring, system colours) on all four sides of the box's
+// persistent image, inside (0, 0)-(ScaleWidth, ScaleHeight). Answers the drawing result for rc.
+int32_t DrawBorder(tk::PictureBox& box, int32_t edge);
+
+// The window grows out of the point (x, y) on opening and shrinks back into it on closing:
+// an outline moving between the point and the window's rectangle.
+void AnimateOpen(tk::HWND hwnd, int16_t x, int16_t y);
+void AnimateClose(tk::HWND hwnd, int16_t x, int16_t y);
+
 // Centres a window of the given size on the screen.
 void CentreOnScreen(tk::Form& form, int width, int height);
 

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "engine/settings_store.h"
-#include "engine/window_routines.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 
@@ -32,7 +31,7 @@ bool HasPictureExtension(const std::filesystem::path& p) {
 // The files of one pattern ("<folder>\*.<ext>").
 void CollectFiles(const std::string& pattern, FolderScan& scan, const std::function<void()>& yield,
                   const std::function<void(std::string_view)>& tell) {
-  const std::string prefix = GetDirectory(pattern) + "\\";
+  const std::string prefix = files::GetDirectory(pattern) + "\\";
   const files::Listing listing = files::ListFolder(pattern, files::kAttrNormal);
   if (!listing.ok()) {
     tell(listing.error);

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include "engine/settings_store.h"
-#include "engine/window_routines.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/winmgr/winmgr.h"

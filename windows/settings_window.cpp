@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "engine/settings_store.h"
-#include "engine/window_routines.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/pictures/pictures.h"

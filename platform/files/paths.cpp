@@ -181,6 +181,14 @@ fs::path ProgramFolder() {
   return folder;
 }
 
+std::string GetDirectory(std::string_view path) {
+  const size_t cut = path.find_last_of("\\:");
+  if (cut == std::string_view::npos) return {};
+  std::string_view dir = path.substr(0, cut + 1);
+  if (dir.ends_with('\\')) dir.remove_suffix(1);
+  return std::string(dir);
+}
+
 std::string ProgramFolderWindows() {
   return WindowsPath(ProgramFolder()).value_or("");
 }

@@ -24,6 +24,10 @@ std::optional<std::string> ToCp932(std::string_view utf8);
 // CP932 bytes to UTF-8, nullopt when a byte sequence is not CP932.
 std::optional<std::string> ToUtf8Exact(std::string_view cp932);
 
+// The path up to its last "\" or ":", without a trailing "\": C:\a\b.jpg gives C:\a, C:\b.jpg
+// and C:b.jpg give C:, b.jpg gives "".
+std::string GetDirectory(std::string_view path);
+
 // The host folder behind drive C: ($MAROVINTA_C_DRIVE, else $XDG_DATA_HOME/marovinta/c, else
 // ~/.local/share/marovinta/c). Not created here.
 std::filesystem::path CDriveRoot();

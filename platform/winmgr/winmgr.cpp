@@ -222,4 +222,21 @@ void SetWin9xFamilyForTest(bool on) {
   S().win9x = on;
 }
 
+bool IsWindowsNT() {
+  OSVERSIONINFO info;
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionExA(&info) == 1 && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+void SetSaverStopped(bool stopped) {
+  // The Boolean is -1 for True; its complement, widened, is the running flag.
+  const int32_t flag = stopped ? -1 : 0;
+  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, static_cast<uint32_t>(~flag), nullptr, 0);
+}
+
+void SetTranslucency(HWND hwnd, uint8_t alpha) {
+  SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA);
+}
+
 }  // namespace mv::winmgr

@@ -87,4 +87,11 @@ int GetCursorPos(POINT* point);
 int GetVersionExA(OSVERSIONINFO* info);
 void SetWin9xFamilyForTest(bool on);
 
+// True on the NT family (the version query answers 1 with platform id 2).
+bool IsWindowsNT();
+// Tells the system whether a screen saver runs: stopped True passes 0, False passes -1.
+void SetSaverStopped(bool stopped);
+// The extended style becomes exactly WS_EX_LAYERED, then the window's opacity is alpha / 255.
+void SetTranslucency(HWND hwnd, uint8_t alpha);
+
 }  // namespace mv::winmgr
