@@ -112,13 +112,13 @@ void ForgetDialogFolders() {
 std::optional<std::filesystem::path> GetOpenFileName(Form* owner, const OpenFileCall& call) {
   if (const auto& h = Current<OpenFileHandler>()) return h(call);
   // "*.bmp;*.gif" becomes Qt's "Name (*.bmp *.gif)".
-  QStringList patterns = Q(call.filterPattern).split(';', Qt::SkipEmptyParts);
+  QStringList patterns = Q(call.filter_pattern).split(';', Qt::SkipEmptyParts);
   for (QString& p : patterns) p = p.trimmed();
   QFileDialog dlg(OwnerWidget(owner), Q(call.title));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setFileMode(QFileDialog::ExistingFile);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
-  dlg.setNameFilter(Q(call.filterName) + " (" + patterns.join(' ') + ")");
+  dlg.setNameFilter(Q(call.filter_name) + " (" + patterns.join(' ') + ")");
   dlg.setDirectory(StartIn(call.place));
   const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
   Remember(call.place, dlg);
@@ -137,23 +137,24 @@ std::optional<gdi::COLORREF> ChooseColor(Form* owner, const ChooseColorCall& cal
   dlg.setWindowTitle(Q("色の設定"));
   auto* layout = new QVBoxLayout(&dlg);
   QButtonGroup wells;
-  auto addWells = [&](const QString& caption, int rows, int columns, auto colorAt) {
+  auto add_wells = [&](const QString& caption, int rows, int columns, auto color_at) {
     layout->addWidget(new QLabel(caption, &dlg));
     auto* grid = new QGridLayout;
     grid->setSpacing(0);
     for (int row = 0; row < rows; ++row)
       for (int column = 0; column < columns; ++column) {
-        auto* well = new ColorWell(colorAt(row, column), &dlg);
+        auto* well = new ColorWell(color_at(row, column), &dlg);
         wells.addButton(well);
         grid->addWidget(well, row, column);
       }
     layout->addLayout(grid);
   };
   // Qt's basic colours run down the columns.
-  addWells(Q("基本色"), 6, 8,
-           [](int row, int column) { return QColorDialog::standardColor(row + 6 * column); });
-  addWells(Q("作成した色"), 2, 8,
-           [&](int row, int column) { return ToQColor(call.custom[static_cast<size_t>(row * 8 + column)]); });
+  add_wells(Q("基本色"), 6, 8,
+            [](int row, int column) { return QColorDialog::standardColor(row + 6 * column); });
+  add_wells(Q("作成した色"), 2, 8, [&](int row, int column) {
+    return ToQColor(call.custom[static_cast<size_t>(row * 8 + column)]);
+  });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   buttons->button(QDialogButtonBox::Cancel)->setText(Q("キャンセル"));
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);

@@ -27,8 +27,8 @@ void ForgetDialogFolders();
 // dialog was cancelled.
 struct OpenFileCall {
   std::string title;
-  std::string filterName;
-  std::string filterPattern;
+  std::string filter_name;
+  std::string filter_pattern;
   DialogPlace place = DialogPlace::Pictures;
 };
 std::optional<std::filesystem::path> GetOpenFileName(Form* owner, const OpenFileCall& call);

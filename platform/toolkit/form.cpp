@@ -26,7 +26,7 @@ namespace {
 struct FormTable {
   std::unordered_map<HWND, Form*> all;
   HWND next = 1;
-  QEventLoop* runLoop = nullptr;
+  QEventLoop* run_loop = nullptr;
 };
 FormTable& Forms() {
   static FormTable t;
@@ -192,7 +192,7 @@ bool Form::Unload(int unload_mode) {
   widget_->hide();
   caption_lock_.reset();
   if (modal_loop_) modal_loop_->quit();
-  if (Forms().runLoop && !AnyLoaded()) Forms().runLoop->quit();
+  if (Forms().run_loop && !AnyLoaded()) Forms().run_loop->quit();
   return true;
 }
 
@@ -278,10 +278,10 @@ void DoEvents() {
 void RunUntilNoForms() {
   if (!AnyLoaded()) return;
   QEventLoop loop;
-  QEventLoop* outer = Forms().runLoop;
-  Forms().runLoop = &loop;
+  QEventLoop* outer = Forms().run_loop;
+  Forms().run_loop = &loop;
   loop.exec();
-  Forms().runLoop = outer;
+  Forms().run_loop = outer;
 }
 
 namespace {

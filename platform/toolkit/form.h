@@ -88,7 +88,7 @@ class Form {
   virtual void OnLoad() {}
   virtual void OnQueryUnload(int& /*cancel*/, int /*unload_mode*/) {}
   virtual void OnUnload(int& /*cancel*/) {}
-  virtual void OnKeyDown(int16_t& /*keyCode*/, int16_t /*shift*/) {}
+  virtual void OnKeyDown(int16_t& /*key_code*/, int16_t /*shift*/) {}
   virtual void OnMouseDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
   virtual void OnMouseMove(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
 

@@ -51,7 +51,7 @@ void PaceFrame(QWidget& w) {
   const auto now = pacing.clock ? pacing.clock.now() : Clock::now();
   if (now < pacing.next) {
     if (pacing.clock)
-      pacing.clock.waitUntil(pacing.next);
+      pacing.clock.wait_until(pacing.next);
     else
       std::this_thread::sleep_until(pacing.next);
     pacing.next += period;

@@ -99,8 +99,8 @@ bool PacedPresentation();
 struct PacingClock {
   using TimePoint = std::chrono::steady_clock::time_point;
   std::function<TimePoint()> now;
-  std::function<void(TimePoint)> waitUntil;
-  explicit operator bool() const { return now && waitUntil; }
+  std::function<void(TimePoint)> wait_until;
+  explicit operator bool() const { return now && wait_until; }
 };
 // Installs a clock that paces every presented frame, headless too, at the screen's refresh rate
 // (tests count the waits); an empty one restores the real clock, which paces only when

@@ -242,7 +242,7 @@ TEST_F(SettingsWindowTest, PathsTheRecordsCannotHoldAreRefused) {
   EXPECT_EQ(w.lbl_Kensu->Caption(), "0 件");
   ASSERT_EQ(openCalls.size(), 2u);
   EXPECT_EQ(openCalls[0].title, "ﾌｧｲﾙを開く");
-  EXPECT_EQ(openCalls[0].filterPattern, "*.bmp;*.gif;*.jpg;*.wmf");
+  EXPECT_EQ(openCalls[0].filter_pattern, "*.bmp;*.gif;*.jpg;*.wmf");
 }
 
 TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
@@ -345,7 +345,7 @@ TEST_F(SettingsWindowTest, MusicKindEnablesTheTrackOrTheFileButton) {
   openAnswers = {song};
   w.lbl_Cmd_MouseUp(0);
   EXPECT_EQ(w.Fname_Path, files::WindowsPath(song).value());
-  EXPECT_EQ(openCalls.back().filterName, "BGMﾌｧｲﾙ (MP3 WAV)");
+  EXPECT_EQ(openCalls.back().filter_name, "BGMﾌｧｲﾙ (MP3 WAV)");
 }
 
 TEST_F(SettingsWindowTest, TrackTextSurvivesTheFillAndIsStoredAsANumber) {
