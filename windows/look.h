@@ -40,8 +40,8 @@ struct WindowPictures {
   static const WindowPictures& Get();
 };
 
-// A bitmap of the picture (0 for an empty one); the caller owns it.
-gdi::HBITMAP BitmapOf(const tk::Picture& picture);
+// A bitmap of the picture (none for an empty one).
+gdi::UniqueBitmap BitmapOf(const tk::Picture& picture);
 
 // Covers a panel's persistent image with the tile, column by column from the top, each column and
 // the row of columns running one tile past the panel's outer size.

@@ -97,7 +97,7 @@ void Marovinta_P::Build() {
   Pic_Mbl.SetVisible(false);
   Pic_Mbl.SetAutoSize(true);
   Pic_Mbl.Move(688, 0, 579, 21);
-  Pic_Mbl.SetPicture(gdi::UniqueBitmap(BitmapOf(pics.marble)));
+  Pic_Mbl.SetPicture(BitmapOf(pics.marble));
   Pic_F.SetVisible(false);
   Pic_F.SetAutoSize(true);
   Pic_F.SetBackColor(0x00C0FFC0);
@@ -717,7 +717,7 @@ void Marovinta_P::List_1_Click() {
   Pic_K->SetVisible(false);
   const std::string& path = List_1->ItemTag(sel);
   gdi::UniqueBitmap picture;
-  if (b.opt.Preview_Mode == 1) picture.reset(pictures::LoadPicture(path, Pic_F.BackColor()));
+  if (b.opt.Preview_Mode == 1) picture = pictures::LoadPicture(path, Pic_F.BackColor());
   if (picture.get()) {
     Pic_F.SetPicture(std::move(picture));
     const double w = Pic_F.ScaleWidth(), h = Pic_F.ScaleHeight();

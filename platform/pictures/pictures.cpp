@@ -357,14 +357,14 @@ gdi::HBITMAP ToBitmap(QImage&& rgb32) {
   });
 }
 
-gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
+gdi::UniqueBitmap LoadPicture(std::string_view path, gdi::COLORREF back) {
   std::optional<std::string> bytes = files::ReadWholeFile(path, kMaxFileBytes);
-  if (!bytes) return 0;
+  if (!bytes) return {};
   DecodeOptions o;
   o.back = back;
   std::optional<DecodedPicture> picture = DecodeForDrawing(*bytes, o);
   bytes.reset();
-  return picture ? ToBitmap(std::move(picture->pixels)) : 0;
+  return gdi::UniqueBitmap(picture ? ToBitmap(std::move(picture->pixels)) : 0);
 }
 
 std::string EncodeBmp(gdi::HBITMAP bmp) {

@@ -102,7 +102,7 @@ TEST_F(PicturesTest, FilesThatCannotBeLoaded) {
                            std::string("D:\\card.bmp"), std::string("")}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(LoadPictureImage(path).has_value());
-    EXPECT_EQ(LoadPicture(path), 0);
+    EXPECT_EQ(LoadPicture(path).get(), 0);
   }
 }
 
