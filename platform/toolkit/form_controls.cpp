@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "platform/gdi/qt_color.h"
 #include "platform/toolkit/widgets.h"
 
 namespace mv::tk {
@@ -24,10 +25,6 @@ const char* const kLayerProperty = "mvLayer";
 
 QString Q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QColor ColorOf(gdi::COLORREF c) {
-  return QColor::fromRgb(gdi::ToPixel(c));
 }
 
 int LayerOf(const QWidget* w) {
@@ -240,9 +237,9 @@ void TextLabel::Restyle() {
   QPalette pal = w->palette();
   // A disabled label keeps its colours but dims its text, as the classic look does.
   for (auto group : {QPalette::Active, QPalette::Inactive})
-    pal.setColor(group, QPalette::WindowText, ColorOf(foreColor_));
+    pal.setColor(group, QPalette::WindowText, gdi::ToQColor(foreColor_));
   pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-  pal.setColor(QPalette::Window, ColorOf(backColor_));
+  pal.setColor(QPalette::Window, gdi::ToQColor(backColor_));
   w->setPalette(pal);
   w->setAutoFillBackground(!transparent_);
   if (autoSize_) FitToText(w);
