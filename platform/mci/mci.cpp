@@ -411,16 +411,18 @@ constexpr ErrorText kErrorTexts[] = {
     {MCIERR_WAVE_OUTPUTSUNSUITABLE, "No audio output can play this sound."},
 };
 
+// The error text of a code; null for an unknown one.
 const char* ErrorTextOf(MCIERROR code) {
   for (const ErrorText& e : kErrorTexts)
     if (e.code == code) return e.text;
-  return "Unknown error.";
+  return nullptr;
 }
 
 void LogFailedCommand(const char* command, MCIERROR code) {
   if (!Verbose()) return;
+  const char* text = ErrorTextOf(code);
   VerboseLog("MCI command failed: \"" + files::ToUtf8(command ? command : "") +
-             "\": " + std::to_string(code) + " " + ErrorTextOf(code));
+             "\": " + std::to_string(code) + " " + (text ? text : "(no text)"));
 }
 
 bool SoundNotPlayed(const char* sound, std::string_view why) {
@@ -453,15 +455,12 @@ MCIERROR mciSendStringA(const char* command, char* answer, uint32_t answer_size,
 }
 
 bool mciGetErrorStringA(MCIERROR code, char* text, uint32_t text_size) {
-  if (text == nullptr || text_size == 0) return false;
-  for (const ErrorText& e : kErrorTexts) {
-    if (e.code != code) continue;
-    const size_t n = std::min<size_t>(std::strlen(e.text), text_size - 1);
-    std::memcpy(text, e.text, n);
-    text[n] = '\0';
-    return true;
-  }
-  return false;
+  const char* known = ErrorTextOf(code);
+  if (text == nullptr || text_size == 0 || known == nullptr) return false;
+  const size_t n = std::min<size_t>(std::strlen(known), text_size - 1);
+  std::memcpy(text, known, n);
+  text[n] = '\0';
+  return true;
 }
 
 uint32_t waveOutGetNumDevs() {
