@@ -65,7 +65,7 @@ bool LoadInto(PictureBuffers& mod, gdi::HDC& load_dc, int k, Handover get_image,
               std::string_view Path) {
   load_dc = ParentDc;
   clsPicture& pic = mod.Mem_Pic(k);
-  const gdi::HBITMAP IMG = pictures::LoadPicture(Path);
+  const gdi::HBITMAP IMG = pictures::LoadPicture(Path).release();
   if (IMG == 0) return false;
   (pic.*get_image)(mod, load_dc, IMG);
   return true;

@@ -43,11 +43,11 @@ const WindowPictures& WindowPictures::Get() {
   return pictures;
 }
 
-gdi::HBITMAP BitmapOf(const tk::Picture& picture) {
-  if (picture.isNull()) return 0;
+gdi::UniqueBitmap BitmapOf(const tk::Picture& picture) {
+  if (picture.isNull()) return {};
   const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-  const gdi::HBITMAP bmp = gdi::CreateBitmap32(rgb.width(), rgb.height());
-  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  gdi::UniqueBitmap bmp(gdi::CreateBitmap32(rgb.width(), rgb.height()));
+  const gdi::Surface s = gdi::BitmapSurface(bmp.get());
   if (!s) return bmp;
   for (int y = 0; y < s.height; ++y) {
     const auto* src = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
@@ -66,7 +66,7 @@ void MakeMarbleTile(tk::PictureBox& tile) {
   tile.SetVisible(false);
   tile.SetAutoSize(true);
   tile.Move(688, 0, 579, 21);
-  tile.SetPicture(gdi::UniqueBitmap(BitmapOf(WindowPictures::Get().marble)));
+  tile.SetPicture(BitmapOf(WindowPictures::Get().marble));
 }
 
 void TileTexture(tk::Panel& panel, tk::PictureBox& tile) {

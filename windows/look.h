@@ -41,8 +41,8 @@ struct WindowPictures {
   static const WindowPictures& Get();
 };
 
-// A bitmap of the picture (0 for an empty one); the caller owns it.
-gdi::HBITMAP BitmapOf(const tk::Picture& picture);
+// A bitmap of the picture (none for an empty one).
+gdi::UniqueBitmap BitmapOf(const tk::Picture& picture);
 
 // The windows' mouse pointer, made once.
 const QCursor& Cursor();

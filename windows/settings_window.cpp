@@ -397,7 +397,7 @@ void Marovinta_P::List_1_Click() {
   Pic_K->SetVisible(false);
   const std::string& path = List_1->ItemTag(sel);
   gdi::UniqueBitmap picture;
-  if (b.opt.Preview_Mode == 1) picture.reset(pictures::LoadPicture(path, Pic_F.BackColor()));
+  if (b.opt.Preview_Mode == 1) picture = pictures::LoadPicture(path, Pic_F.BackColor());
   if (picture.get()) {
     Pic_F.SetPicture(std::move(picture));
     const double w = Pic_F.ScaleWidth(), h = Pic_F.ScaleHeight();

@@ -204,11 +204,17 @@ Listing ListFolder(std::string_view pattern, int attr) {
   return out;
 }
 
-std::optional<std::string> ReadHostFile(const fs::path& path, size_t max_bytes) {
+std::optional<std::string> ReadHostFile(const fs::path& path, size_t max_bytes, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
   Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
-  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (static_cast<uint64_t>(st.st_size) > max_bytes) return std::nullopt;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a plain file");
+  if (static_cast<uint64_t>(st.st_size) > max_bytes)
+    return fail("larger than " + std::to_string(max_bytes) + " bytes");
   std::string data;
   data.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
@@ -222,17 +228,26 @@ std::optional<std::string> ReadHostFile(const fs::path& path, size_t max_bytes) 
   return data;
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes) {
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes, std::string* why) {
   std::optional<fs::path> host = HostPath(path);
-  if (!host) return std::nullopt;
-  return ReadHostFile(*host, max_bytes);
+  if (!host) {
+    if (why) *why = kNoHostPath;
+    return std::nullopt;
+  }
+  return ReadHostFile(*host, max_bytes, why);
 }
 
-bool ReplaceHostFile(const fs::path& path, std::string_view bytes) {
-  if (!path.has_filename()) return false;
+bool ReplaceHostFile(const fs::path& path, std::string_view bytes, std::string* why) {
+  if (!path.has_filename()) {
+    if (why) *why = "the path names a folder";
+    return false;
+  }
   std::string tmpl = (path.parent_path() / ("." + path.filename().native() + ".XXXXXX")).native();
   Fd fd(mkstemp(tmpl.data()));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) {
+    if (why) *why = std::strerror(errno);
+    return false;
+  }
   struct stat old {};
   mode_t mode;
   if (stat(path.c_str(), &old) == 0) {
@@ -242,27 +257,43 @@ bool ReplaceHostFile(const fs::path& path, std::string_view bytes) {
     umask(mask);
     mode = 0666 & ~mask;
   }
+  int error = 0;  // the first failure's
   bool ok = fchmod(fd.get(), mode) == 0;
+  if (!ok) error = errno;
   size_t done = 0;
   while (ok && done < bytes.size()) {
     ssize_t w = write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0)
+    if (w <= 0) {
       ok = false;
-    else
+      error = w < 0 ? errno : EIO;
+    } else {
       done += static_cast<size_t>(w);
+    }
   }
-  ok = close(fd.release()) == 0 && ok;
-  ok = ok && rename(tmpl.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(tmpl.c_str());
+  if (close(fd.release()) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(tmpl.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(tmpl.c_str());
+    if (why) *why = std::strerror(error);
+  }
   return ok;
 }
 
-bool ReplaceFile(std::string_view path, std::string_view bytes) {
+bool ReplaceFile(std::string_view path, std::string_view bytes, std::string* why) {
   std::optional<fs::path> host = HostPath(path);
-  if (!host) return false;
+  if (!host) {
+    if (why) *why = kNoHostPath;
+    return false;
+  }
   MakeDriveRoot(path);
-  return ReplaceHostFile(*host, bytes);
+  return ReplaceHostFile(*host, bytes, why);
 }
 
 }  // namespace mv::files

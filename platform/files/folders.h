@@ -49,14 +49,19 @@ struct Listing {
 Listing ListFolder(std::string_view pattern, int attr = kAttrNormal);
 
 // The whole content of a regular file, nullopt when it cannot be read or is longer than
-// max_bytes. Never waits on a pipe or device.
-std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes = size_t{1} << 28);
-std::optional<std::string> ReadHostFile(const std::filesystem::path& path,
-                                        size_t max_bytes = size_t{1} << 28);
+// max_bytes, with the reason in `why` when given. Never waits on a pipe or device.
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes = size_t{1} << 28,
+                                         std::string* why = nullptr);
+std::optional<std::string> ReadHostFile(const std::filesystem::path& path, size_t max_bytes = size_t{1} << 28,
+                                        std::string* why = nullptr);
 
 // Replaces the file with `bytes` through a temporary file in the same folder and a rename, so a
-// failure leaves the old file as it was. Drive C:'s root is made when missing.
-bool ReplaceFile(std::string_view path, std::string_view bytes);
-bool ReplaceHostFile(const std::filesystem::path& path, std::string_view bytes);
+// failure leaves the old file as it was; false on failure, with the reason in `why` when given.
+// Drive C:'s root is made when missing.
+bool ReplaceFile(std::string_view path, std::string_view bytes, std::string* why = nullptr);
+bool ReplaceHostFile(const std::filesystem::path& path, std::string_view bytes, std::string* why = nullptr);
+
+// The text a path that HostPath cannot place gives as its reason.
+inline constexpr std::string_view kNoHostPath = "the path names no place on this system";
 
 }  // namespace mv::files

@@ -5,6 +5,7 @@
 
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/system/verbose.h"
 
 namespace mv::files {
 namespace {
@@ -106,8 +107,13 @@ bool HasLineBreak(std::string_view s) {
 
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view default_value,
                               std::string_view file) {
-  std::optional<std::string> text = ReadWholeFile(file, kMaxProfileBytes);
-  if (!text) return std::string(default_value);
+  std::string why;
+  std::optional<std::string> text = ReadWholeFile(file, kMaxProfileBytes, &why);
+  if (!text) {
+    // A missing file is no failure: every key then has its default.
+    if (GetAttr(file).has_value()) VerboseLog("profile not read: " + ToUtf8(file) + ": " + why);
+    return std::string(default_value);
+  }
   std::vector<std::string_view> lines = SplitLines(*text);
   Place place = Find(lines, Trim(section), Trim(key));
   if (place.key_line == std::string_view::npos) return std::string(default_value);
@@ -123,12 +129,18 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   value = c_string(value);
   if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
       section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
-      key.front() == '[' || key.front() == ';')
+      key.front() == '[' || key.front() == ';') {
+    VerboseLog("profile not written: " + ToUtf8(file) + ": [" + ToUtf8(section) + "] " + ToUtf8(key) +
+               ": a name is empty, or a name or the value holds a character the file cannot keep");
     return false;
-  std::string old;
+  }
+  std::string old, why;
   if (GetAttr(file).has_value()) {  // an existing file that cannot be read is left alone
-    std::optional<std::string> text = ReadWholeFile(file, kMaxProfileBytes);
-    if (!text) return false;
+    std::optional<std::string> text = ReadWholeFile(file, kMaxProfileBytes, &why);
+    if (!text) {
+      VerboseLog("profile not written: " + ToUtf8(file) + ": the file cannot be read: " + why);
+      return false;
+    }
     old = std::move(*text);
   }
   std::vector<std::string_view> lines = SplitLines(old);
@@ -149,7 +161,9 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     text += line;
     text += "\r\n";
   }
-  return ReplaceFile(file, text);
+  if (ReplaceFile(file, text, &why)) return true;
+  VerboseLog("profile not written: " + ToUtf8(file) + ": " + why);
+  return false;
 }
 
 }  // namespace mv::files

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/system/verbose.h"
 
 namespace mv::files {
 namespace {
@@ -15,24 +17,36 @@ namespace {
 // The program's one file slot.
 bool slot_taken = false;
 
+std::nullopt_t NotOpened(std::string_view path, std::string_view why) {
+  VerboseLog("record file not opened: " + ToUtf8(path) + ": " + std::string(why));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RecordFile> RecordFile::Open(std::string_view path, size_t record_length) {
-  if (slot_taken || record_length == 0) return std::nullopt;
+  if (slot_taken) return NotOpened(path, "another record file is open");
+  if (record_length == 0) return NotOpened(path, "no record length");
   std::optional<std::filesystem::path> host = HostPath(path);
-  if (!host) return std::nullopt;
+  if (!host) return NotOpened(path, kNoHostPath);
   int fd = open(host->c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return NotOpened(path, std::strerror(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return std::nullopt;
+    return NotOpened(path, "not a plain file");
   }
   slot_taken = true;
-  return RecordFile(fd, record_length);
+  return RecordFile(fd, record_length, ToUtf8(path));
 }
 
-RecordFile::RecordFile(RecordFile&& other) noexcept : fd_(other.fd_), record_length_(other.record_length_) {
+void RecordFile::LogFailure(const char* what, int64_t n, int error) const {
+  VerboseLog(std::string("record file not ") + what + ": " + path_ + ": record " + std::to_string(n) + ": " +
+             (error != 0 ? std::strerror(error) : "the file ended"));
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(other.fd_), record_length_(other.record_length_), path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 
@@ -41,6 +55,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     Close();
     fd_ = other.fd_;
     record_length_ = other.record_length_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -75,7 +90,10 @@ std::optional<std::string> RecordFile::Read(int64_t n) const {
   while (got < out.size()) {
     ssize_t r = pread(fd_, out.data() + got, out.size() - got, at + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return std::nullopt;
+    if (r <= 0) {
+      LogFailure("read", n, r < 0 ? errno : 0);
+      return std::nullopt;
+    }
     got += static_cast<size_t>(r);
   }
   return out;
@@ -89,7 +107,10 @@ bool RecordFile::Write(int64_t n, std::string_view record) {
   while (done < record.size()) {
     ssize_t w = pwrite(fd_, record.data() + done, record.size() - done, at + static_cast<off_t>(done));
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      LogFailure("written", n, w < 0 ? errno : EIO);
+      return false;
+    }
     done += static_cast<size_t>(w);
   }
   return true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mv::files {
 
@@ -34,9 +35,13 @@ class RecordFile {
   void Close();
 
  private:
-  RecordFile(int fd, size_t record_length) : fd_(fd), record_length_(record_length) {}
+  RecordFile(int fd, size_t record_length, std::string path)
+      : fd_(fd), record_length_(record_length), path_(std::move(path)) {}
+  // Tells the verbose log that record n could not be read or written.
+  void LogFailure(const char* what, int64_t n, int error) const;
   int fd_ = -1;
   size_t record_length_ = 0;
+  std::string path_;  // in UTF-8, for the verbose log
 };
 
 // Fields of a record. An offset outside the record reads 0 or "" and writes nothing.

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -108,6 +109,14 @@ class Table {
     --live_;
   }
 
+  // Why a handle other than 0 that Get missed is not one of this table's live handles.
+  const char* WhyMissed(int32_t handle) const {
+    const auto h = static_cast<uint32_t>(handle);
+    if (handle < 0 || (h >> kKindShift) != K) return "not a handle of this kind";
+    if ((h & kIndexMask) >= slots_.size()) return "not a handle this layer made";
+    return "a deleted handle";
+  }
+
   int live() const { return live_; }
 
  private:
@@ -136,6 +145,40 @@ State& S() {
   return state;
 }
 
+// Misuse fails harmlessly, as the header says; a debug build also reports the first few on
+// standard error, to point at the caller's bug. A release build says nothing.
+#ifdef NDEBUG
+constexpr bool kReportMisuse = false;
+#else
+constexpr bool kReportMisuse = true;
+#endif
+constexpr int kMaxMisuseReports = 8;
+
+void ReportMisuse([[maybe_unused]] const char* call, [[maybe_unused]] const char* what,
+                  [[maybe_unused]] int32_t handle) {
+  if constexpr (kReportMisuse) {
+    static int reported = 0;
+    if (reported == kMaxMisuseReports) return;
+    ++reported;
+    std::fprintf(stderr, "marovinta: gdi misuse: %s(0x%08x): %s%s\n", call, static_cast<unsigned>(handle),
+                 what, reported == kMaxMisuseReports ? " (further misuse not reported)" : "");
+  }
+}
+
+// A live DC or bitmap, reporting a handle other than 0 that is not one.
+Dc* DcOf(HDC dc, const char* call) {
+  Dc* d = S().dcs.Get(dc);
+  if constexpr (kReportMisuse)
+    if (!d && dc != 0) ReportMisuse(call, S().dcs.WhyMissed(dc), dc);
+  return d;
+}
+Bitmap* BitmapOf(HBITMAP bmp, const char* call) {
+  Bitmap* b = S().bitmaps.Get(bmp);
+  if constexpr (kReportMisuse)
+    if (!b && bmp != 0) ReportMisuse(call, S().bitmaps.WhyMissed(bmp), bmp);
+  return b;
+}
+
 void Record(const DrawCall& call) {
   if (S().recorder) S().recorder(call);
 }
@@ -146,9 +189,9 @@ Surface SurfaceOf(Bitmap* b) {
 }
 
 // The surface of a DC's bitmap without drawing what is queued: for the calls that queue.
-Surface DcSurfaceAsQueued(HDC dc) {
+Surface DcSurfaceAsQueued(HDC dc, const char* call) {
   State& st = S();
-  Dc* d = st.dcs.Get(dc);
+  Dc* d = DcOf(dc, call);
   return d ? SurfaceOf(st.bitmaps.Get(d->bitmap)) : Surface{};
 }
 
@@ -302,76 +345,6 @@ Queue& QueueFor(const Surface& D) {
   return q;
 }
 
-}  // namespace
-
-HDC CreateCompatibleDC(HDC parent) {
-  State& st = S();
-  if (parent != 0 && !st.dcs.Get(parent)) return 0;
-  return st.dcs.Add(Dc{st.stock, BLACKONWHITE});
-}
-
-int DeleteDC(HDC dc) {
-  State& st = S();
-  Dc* d = st.dcs.Get(dc);
-  if (!d) return 0;
-  if (Bitmap* b = st.bitmaps.Get(d->bitmap)) b->selected_in = 0;
-  st.dcs.Remove(dc);
-  return 1;
-}
-
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
-  State& st = S();
-  Dc* d = st.dcs.Get(dc);
-  Bitmap* b = st.bitmaps.Get(obj);
-  if (!d || !b) return 0;
-  if (obj != st.stock && b->selected_in != 0 && b->selected_in != dc) return 0;
-  const HBITMAP previous = d->bitmap;
-  if (previous == obj) return previous;
-  if (Bitmap* old = st.bitmaps.Get(previous)) old->selected_in = 0;
-  d->bitmap = obj;
-  if (obj != st.stock) b->selected_in = dc;
-  return previous;
-}
-
-int DeleteObject(HGDIOBJ obj) {
-  Settle();
-  State& st = S();
-  Bitmap* b = st.bitmaps.Get(obj);
-  if (!b || obj == st.stock || b->selected_in != 0) return 0;
-  st.bitmaps.Remove(obj);
-  return 1;
-}
-
-int GetObjectA(HGDIOBJ obj, int cb, void* out) {
-  Bitmap* b = S().bitmaps.Get(obj);
-  if (!b || !out || cb < static_cast<int>(sizeof(BITMAP))) return 0;
-  BITMAP h{};
-  h.bmType = 0;
-  h.bmWidth = b->width;
-  h.bmHeight = b->height;
-  h.bmWidthBytes = b->width * 4;
-  h.bmPlanes = 1;
-  h.bmBitsPixel = 32;
-  h.bmBits = 0;  // a 64-bit address does not fit the 32-bit field; nobody reads it
-  std::memcpy(out, &h, sizeof h);
-  return static_cast<int>(sizeof h);
-}
-
-int SetStretchBltMode(HDC dc, int mode) {
-  Dc* d = S().dcs.Get(dc);
-  if (!d || mode < 1 || mode > 4) return 0;
-  const int previous = d->stretch_mode;
-  d->stretch_mode = mode;
-  return previous;
-}
-
-int GetStretchBltMode(HDC dc) {
-  Dc* d = S().dcs.Get(dc);
-  return d ? d->stretch_mode : 0;
-}
-
-namespace {
-
 // Appends the source coordinate of each of n consecutive destination pixels from t on:
 // first + dir * offset(t + i), the offsets exact (fixed point where that is proven exact).
 // Returns how far apart the coordinates of 8 neighbouring pixels lie.
@@ -451,9 +424,10 @@ void QueueBlit(const Surface& D, const Surface& Sr, int x, int y, int w, int h, 
   q.draws.push_back(d);
 }
 
-int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
-  const Surface D = DcSurfaceAsQueued(dst);
-  const Surface Sr = DcSurfaceAsQueued(src);
+int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop,
+            const char* call) {
+  const Surface D = DcSurfaceAsQueued(dst, call);
+  const Surface Sr = DcSurfaceAsQueued(src, call);
   if (!D || !Sr || rop != SRCCOPY) return 0;
   if (D.bits != Sr.bits) {
     QueueBlit(D, Sr, x, y, w, h, sx, sy, sw, sh);
@@ -470,7 +444,78 @@ int Stretch(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   Settle();
   return 1;
 }
+
 }  // namespace
+
+HDC CreateCompatibleDC(HDC parent) {
+  State& st = S();
+  if (parent != 0 && !DcOf(parent, "CreateCompatibleDC")) return 0;
+  return st.dcs.Add(Dc{st.stock, BLACKONWHITE});
+}
+
+int DeleteDC(HDC dc) {
+  State& st = S();
+  Dc* d = DcOf(dc, "DeleteDC");
+  if (!d) return 0;
+  if (Bitmap* b = st.bitmaps.Get(d->bitmap)) b->selected_in = 0;
+  st.dcs.Remove(dc);
+  return 1;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
+  State& st = S();
+  Dc* d = DcOf(dc, "SelectObject");
+  Bitmap* b = BitmapOf(obj, "SelectObject");
+  if (!d || !b) return 0;
+  if (obj != st.stock && b->selected_in != 0 && b->selected_in != dc) return 0;
+  const HBITMAP previous = d->bitmap;
+  if (previous == obj) return previous;
+  if (Bitmap* old = st.bitmaps.Get(previous)) old->selected_in = 0;
+  d->bitmap = obj;
+  if (obj != st.stock) b->selected_in = dc;
+  return previous;
+}
+
+int DeleteObject(HGDIOBJ obj) {
+  Settle();
+  State& st = S();
+  Bitmap* b = BitmapOf(obj, "DeleteObject");
+  if (!b || obj == st.stock) return 0;
+  if (b->selected_in != 0) {
+    ReportMisuse("DeleteObject", "a bitmap still selected into a DC", obj);
+    return 0;
+  }
+  st.bitmaps.Remove(obj);
+  return 1;
+}
+
+int GetObjectA(HGDIOBJ obj, int cb, void* out) {
+  Bitmap* b = BitmapOf(obj, "GetObjectA");
+  if (!b || !out || cb < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP h{};
+  h.bmType = 0;
+  h.bmWidth = b->width;
+  h.bmHeight = b->height;
+  h.bmWidthBytes = b->width * 4;
+  h.bmPlanes = 1;
+  h.bmBitsPixel = 32;
+  h.bmBits = 0;  // a 64-bit address does not fit the 32-bit field; nobody reads it
+  std::memcpy(out, &h, sizeof h);
+  return static_cast<int>(sizeof h);
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+  Dc* d = DcOf(dc, "SetStretchBltMode");
+  if (!d || mode < 1 || mode > 4) return 0;
+  const int previous = d->stretch_mode;
+  d->stretch_mode = mode;
+  return previous;
+}
+
+int GetStretchBltMode(HDC dc) {
+  Dc* d = DcOf(dc, "GetStretchBltMode");
+  return d ? d->stretch_mode : 0;
+}
 
 void GdiFlush() {
   Settle();
@@ -486,19 +531,19 @@ HeldDraws::~HeldDraws() {
 
 int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop) {
   Record({DrawCall::Op::StretchBlt, dst, x, y, w, h, src, sx, sy, sw, sh, 0});
-  return Stretch(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
+  return Stretch(dst, x, y, w, h, src, sx, sy, sw, sh, rop, "StretchBlt");
 }
 
 int BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop) {
   Record({DrawCall::Op::BitBlt, dst, x, y, w, h, src, sx, sy, w, h, 0});
   // A BitBlt never mirrors: a negative extent draws nothing.
   if (w <= 0 || h <= 0) return DcSurface(dst) && DcSurface(src) ? 1 : 0;
-  return Stretch(dst, x, y, w, h, src, sx, sy, w, h, rop);
+  return Stretch(dst, x, y, w, h, src, sx, sy, w, h, rop, "BitBlt");
 }
 
 int FillBox(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
   Record({DrawCall::Op::FillBox, dc, x1, y1, x2, y2, 0, 0, 0, 0, 0, color});
-  const Surface D = DcSurfaceAsQueued(dc);
+  const Surface D = DcSurfaceAsQueued(dc, "FillBox");
   if (!D) return 0;
   const int left = std::max(0, std::min(x1, x2));
   const int right = std::min(D.width - 1, std::max(x1, x2));
@@ -536,18 +581,18 @@ HBITMAP StockBitmap() {
 }
 
 HBITMAP CurrentBitmap(HDC dc) {
-  Dc* d = S().dcs.Get(dc);
+  Dc* d = DcOf(dc, "CurrentBitmap");
   return d ? d->bitmap : 0;
 }
 
 Surface BitmapSurface(HBITMAP bmp) {
   Settle();
-  return SurfaceOf(S().bitmaps.Get(bmp));
+  return SurfaceOf(BitmapOf(bmp, "BitmapSurface"));
 }
 
 Surface DcSurface(HDC dc) {
   Settle();
-  return DcSurfaceAsQueued(dc);
+  return DcSurfaceAsQueued(dc, "DcSurface");
 }
 
 Counts LiveCounts() {

@@ -140,60 +140,36 @@ void SetRecorder(Recorder recorder);
 void RecordRefresh(HDC dc);
 void RecordYield();
 
-}  // namespace mv::gdi
-
-namespace mv::gdi {
-
-// Owners for handles the layer hands out. Declare a bitmap owner before the DC it is selected
-// into, so the DC goes first.
-class UniqueDC {
+// Owner of one handle the layer hands out, deleted with Delete. Declare a bitmap owner before
+// the DC it is selected into, so the DC goes first.
+template <auto Delete>
+class UniqueHandle {
  public:
-  UniqueDC() = default;
-  explicit UniqueDC(HDC h) : h_(h) {}
-  UniqueDC(UniqueDC&& o) noexcept : h_(o.release()) {}
-  UniqueDC& operator=(UniqueDC&& o) noexcept {
+  using Handle = int32_t;
+  UniqueHandle() = default;
+  explicit UniqueHandle(Handle h) : h_(h) {}
+  UniqueHandle(UniqueHandle&& o) noexcept : h_(o.release()) {}
+  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
     if (this != &o) reset(o.release());
     return *this;
   }
-  ~UniqueDC() { reset(); }
-  HDC get() const { return h_; }
-  HDC release() {
-    HDC h = h_;
+  ~UniqueHandle() { reset(); }
+  Handle get() const { return h_; }
+  Handle release() {
+    const Handle h = h_;
     h_ = 0;
     return h;
   }
-  void reset(HDC h = 0) {
-    if (h_) DeleteDC(h_);
+  void reset(Handle h = 0) {
+    if (h_) Delete(h_);
     h_ = h;
   }
 
  private:
-  HDC h_ = 0;
+  Handle h_ = 0;
 };
 
-class UniqueBitmap {
- public:
-  UniqueBitmap() = default;
-  explicit UniqueBitmap(HBITMAP h) : h_(h) {}
-  UniqueBitmap(UniqueBitmap&& o) noexcept : h_(o.release()) {}
-  UniqueBitmap& operator=(UniqueBitmap&& o) noexcept {
-    if (this != &o) reset(o.release());
-    return *this;
-  }
-  ~UniqueBitmap() { reset(); }
-  HBITMAP get() const { return h_; }
-  HBITMAP release() {
-    HBITMAP h = h_;
-    h_ = 0;
-    return h;
-  }
-  void reset(HBITMAP h = 0) {
-    if (h_) DeleteObject(h_);
-    h_ = h;
-  }
-
- private:
-  HBITMAP h_ = 0;
-};
+using UniqueDC = UniqueHandle<&DeleteDC>;
+using UniqueBitmap = UniqueHandle<&DeleteObject>;
 
 }  // namespace mv::gdi

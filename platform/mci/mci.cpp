@@ -17,6 +17,7 @@
 #include "platform/files/paths.h"
 #include "platform/mci/audio_output.h"
 #include "platform/mci/sources.h"
+#include "platform/system/verbose.h"
 
 namespace mv::mci {
 namespace {
@@ -410,6 +411,25 @@ constexpr ErrorText kErrorTexts[] = {
     {MCIERR_WAVE_OUTPUTSUNSUITABLE, "No audio output can play this sound."},
 };
 
+// The error text of a code; null for an unknown one.
+const char* ErrorTextOf(MCIERROR code) {
+  for (const ErrorText& e : kErrorTexts)
+    if (e.code == code) return e.text;
+  return nullptr;
+}
+
+void LogFailedCommand(const char* command, MCIERROR code) {
+  if (!Verbose()) return;
+  const char* text = ErrorTextOf(code);
+  VerboseLog("MCI command failed: \"" + files::ToUtf8(command ? command : "") +
+             "\": " + std::to_string(code) + " " + (text ? text : "(no text)"));
+}
+
+bool SoundNotPlayed(const char* sound, std::string_view why) {
+  VerboseLog("sound not played: " + files::ToUtf8(sound) + ": " + std::string(why));
+  return false;
+}
+
 }  // namespace
 
 MCIERROR mciSendStringA(const char* command, char* answer, uint32_t answer_size, uintptr_t /*callback*/) {
@@ -420,6 +440,7 @@ MCIERROR mciSendStringA(const char* command, char* answer, uint32_t answer_size,
     std::lock_guard lock(layer.mutex);
     reply = command == nullptr ? Fail(MCIERR_MISSING_COMMAND_STRING) : Run(layer, command);
   }
+  if (reply.code != 0) LogFailedCommand(command, reply.code);
   if (answer == nullptr || answer_size == 0) return reply.code;
   if (reply.code != 0) {
     answer[0] = '\0';
@@ -428,19 +449,18 @@ MCIERROR mciSendStringA(const char* command, char* answer, uint32_t answer_size,
   const size_t n = std::min<size_t>(reply.text.size(), answer_size - 1);
   std::memcpy(answer, reply.text.data(), n);
   answer[n] = '\0';
-  return n < reply.text.size() ? MCIERROR{MCIERR_PARAM_OVERFLOW} : MCIERROR{0};
+  if (n == reply.text.size()) return 0;
+  LogFailedCommand(command, MCIERR_PARAM_OVERFLOW);
+  return MCIERR_PARAM_OVERFLOW;
 }
 
 bool mciGetErrorStringA(MCIERROR code, char* text, uint32_t text_size) {
-  if (text == nullptr || text_size == 0) return false;
-  for (const ErrorText& e : kErrorTexts) {
-    if (e.code != code) continue;
-    const size_t n = std::min<size_t>(std::strlen(e.text), text_size - 1);
-    std::memcpy(text, e.text, n);
-    text[n] = '\0';
-    return true;
-  }
-  return false;
+  const char* known = ErrorTextOf(code);
+  if (text == nullptr || text_size == 0 || known == nullptr) return false;
+  const size_t n = std::min<size_t>(std::strlen(known), text_size - 1);
+  std::memcpy(text, known, n);
+  text[n] = '\0';
+  return true;
 }
 
 uint32_t waveOutGetNumDevs() {
@@ -457,16 +477,16 @@ bool PlaySoundA(const char* sound, uintptr_t /*module*/, uint32_t flags) {
   if (sound == nullptr) return true;
   const bool async = (flags & SND_ASYNC) != 0;
   const bool loop = (flags & SND_LOOP) != 0;
-  if (loop && !async) return false;
+  if (loop && !async) return SoundNotPlayed(sound, "a loop must play asynchronously");
   const std::optional<std::filesystem::path> host = files::HostPath(sound);
-  if (!host) return false;
+  if (!host) return SoundNotPlayed(sound, "the path names no place on this system");
   Sound s;
   s.stream = WaveStream::Open(*host, loop);
-  if (!s.stream) return false;
+  if (!s.stream) return SoundNotPlayed(sound, "not a WAV file that can be played, or missing");
   WaveStream* stream = s.stream.get();
   s.out = AudioOutput::Open(stream->Rate(), stream->Channels(),
                             [stream](int16_t* out, int frames) { return stream->Read(out, frames); });
-  if (!s.out) return false;
+  if (!s.out) return SoundNotPlayed(sound, "no audio output can play it");
   s.out->Start();
   layer.sound = std::move(s);
   if (async) return true;

@@ -16,9 +16,11 @@
 #include <memory>
 
 #include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
+#include "platform/system/verbose.h"
 
 namespace mv::pictures {
 namespace {
@@ -190,25 +192,52 @@ std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels) {
   return DecodeWithQt(file, "bmp", max_pixels);
 }
 
-std::optional<QImage> DecodePicture(std::string_view bytes, int64_t max_pixels) {
+namespace {
+
+std::string OverTheLimit(int64_t max_pixels) {
+  return "over the limit of " + std::to_string(kMaxSide) + " pixels a side and " +
+         std::to_string(max_pixels) + " pixels";
+}
+
+// DecodePicture, with the reason for a failure in `why`.
+std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixels, std::string& why) {
+  auto decoded = [&](std::optional<QImage> image, const char* kind) {
+    if (!image) why = std::string("the ") + kind + " picture is damaged or " + OverTheLimit(max_pixels);
+    return image;
+  };
+  auto cut_short = [&](const char* kind) -> std::optional<QImage> {
+    why = std::string("the ") + kind + " file ends before the picture does";
+    return std::nullopt;
+  };
   if (StartsWith(bytes, "BM")) {
-    if (!BmpComplete(bytes)) return std::nullopt;
-    return DecodeWithQt(bytes, "bmp", max_pixels);
+    if (!BmpComplete(bytes)) return cut_short("BMP");
+    return decoded(DecodeWithQt(bytes, "bmp", max_pixels), "BMP");
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
-    if (!GifFirstFrameComplete(bytes)) return std::nullopt;
+    if (!GifFirstFrameComplete(bytes)) return cut_short("GIF");
     // The reader sizes its image by the canvas of the header, which may be far larger than the
     // first frame it reports.
     const int64_t canvas_w = Le16(bytes, 6), canvas_h = Le16(bytes, 8);
-    if (canvas_w > kMaxSide || canvas_h > kMaxSide || canvas_w * canvas_h > max_pixels) return std::nullopt;
-    return DecodeWithQt(bytes, "gif", max_pixels);
+    if (canvas_w > kMaxSide || canvas_h > kMaxSide || canvas_w * canvas_h > max_pixels) {
+      why = "the GIF canvas is " + OverTheLimit(max_pixels);
+      return std::nullopt;
+    }
+    return decoded(DecodeWithQt(bytes, "gif", max_pixels), "GIF");
   }
   if (StartsWith(bytes, "\xFF\xD8\xFF")) {
-    if (!JpegComplete(bytes)) return std::nullopt;
-    return DecodeWithQt(bytes, "jpeg", max_pixels);
+    if (!JpegComplete(bytes)) return cut_short("JPEG");
+    return decoded(DecodeWithQt(bytes, "jpeg", max_pixels), "JPEG");
   }
-  if (LooksLikeWmf(bytes)) return RenderWmf(bytes, max_pixels);
+  if (LooksLikeWmf(bytes)) return decoded(RenderWmf(bytes, max_pixels), "WMF");
+  why = bytes.empty() ? "the file is empty" : "not a BMP, GIF, JPEG or WMF file";
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QImage> DecodePicture(std::string_view bytes, int64_t max_pixels) {
+  std::string why;
+  return DecodeWithReason(bytes, max_pixels, why);
 }
 
 std::optional<QImage> LoadPictureImage(std::string_view path) {
@@ -277,11 +306,10 @@ std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const Dec
   if (StartsWith(bytes, kJpegMagic))
     return FromJpeg(DecodeJpeg(bytes, ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
   // The other kinds have no reduced decode: the decoded image is the only full-size copy.
-  std::optional<QImage> image = DecodePicture(bytes, o.max_pixels);
+  std::string refusal;
+  std::optional<QImage> image = DecodeWithReason(bytes, o.max_pixels, refusal);
   if (!image) {
-    if (why)
-      *why = "not a picture this can load, cut short, or over the limit of " + std::to_string(kMaxSide) +
-             " pixels a side and " + std::to_string(o.max_pixels) + " pixels";
+    if (why) *why = std::move(refusal);
     return std::nullopt;
   }
   if (image->hasAlphaChannel()) {
@@ -357,14 +385,19 @@ gdi::HBITMAP ToBitmap(QImage&& rgb32) {
   });
 }
 
-gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back) {
-  std::optional<std::string> bytes = files::ReadWholeFile(path, kMaxFileBytes);
-  if (!bytes) return 0;
+gdi::UniqueBitmap LoadPicture(std::string_view path, gdi::COLORREF back) {
+  std::string why;
+  std::optional<std::string> bytes = files::ReadWholeFile(path, kMaxFileBytes, &why);
+  if (!bytes) {
+    VerboseLog("picture not loaded: " + files::ToUtf8(path) + ": the file cannot be read: " + why);
+    return {};
+  }
   DecodeOptions o;
   o.back = back;
-  std::optional<DecodedPicture> picture = DecodeForDrawing(*bytes, o);
+  std::optional<DecodedPicture> picture = DecodeForDrawing(*bytes, o, &why);
   bytes.reset();
-  return picture ? ToBitmap(std::move(picture->pixels)) : 0;
+  if (!picture) VerboseLog("picture not loaded: " + files::ToUtf8(path) + ": " + why);
+  return gdi::UniqueBitmap(picture ? ToBitmap(std::move(picture->pixels)) : 0);
 }
 
 std::string EncodeBmp(gdi::HBITMAP bmp) {

@@ -34,8 +34,8 @@ std::optional<QImage> LoadPictureImage(std::string_view path);
 std::optional<QImage> DecodePicture(std::string_view bytes, int64_t max_pixels = kMaxPixels);
 
 // The picture as a new bitmap of its own pixel size, transparent parts over `back`; 0 when the
-// file cannot be loaded. The caller owns the bitmap.
-gdi::HBITMAP LoadPicture(std::string_view path, gdi::COLORREF back = 0);
+// file cannot be loaded.
+gdi::UniqueBitmap LoadPicture(std::string_view path, gdi::COLORREF back = 0);
 
 // --- Pictures decoded for drawing ------------------------------------------------------------
 

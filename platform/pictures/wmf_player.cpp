@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files/paths.h"
+#include "platform/gdi/qt_color.h"
 #include "platform/pictures/pictures.h"
 #include "platform/pictures/qt_decode.h"
 
@@ -27,6 +28,16 @@ constexpr size_t kHeaderSize = 18;
 // Far-off coordinates are pulled in to where the rasterizer still counts exactly.
 constexpr double kCoordLimit = 4.0e6;
 constexpr size_t kMaxSavedStates = 256;
+
+// Pen and brush styles, background and polygon fill modes.
+constexpr int kPsNull = 5;
+constexpr int kPsLastStyle = 6;
+constexpr int kBsNull = 1;
+constexpr int kBsHatched = 2;
+constexpr int kBsPattern = 3;
+constexpr int kBsDibPattern = 5;
+constexpr int kOpaque = 2;
+constexpr int kWinding = 2;
 
 // Record functions.
 enum : uint16_t {
@@ -113,19 +124,14 @@ class Params {
   std::string_view bytes_;
 };
 
-QColor ColorOf(uint32_t colorref) {
-  return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
-                static_cast<int>((colorref >> 16) & 0xFF));
-}
-
 struct Pen {
-  int style = 0;  // PS_SOLID
+  int style = 0;  // solid
   int width = 0;  // logical units, 0 = one pixel
   QColor color = Qt::black;
 };
 
 struct Brush {
-  int style = 0;  // BS_SOLID, BS_NULL 1, BS_HATCHED 2, pattern 3
+  int style = 0;  // solid
   QColor color = Qt::white;
   int hatch = 0;
   QImage pattern;
@@ -185,19 +191,19 @@ class Player {
         RestoreDc(p.S(0));
         break;
       case kSetBkMode:
-        st_.bk_opaque = p.U(0) == 2;
+        st_.bk_opaque = p.U(0) == kOpaque;
         break;
       case kSetPolyFillMode:
-        st_.winding = p.U(0) == 2;
+        st_.winding = p.U(0) == kWinding;
         break;
       case kSetTextAlign:
         st_.text_align = p.U(0);
         break;
       case kSetBkColor:
-        st_.bk = ColorOf(p.U32(0));
+        st_.bk = gdi::ToQColor(p.U32(0));
         break;
       case kSetTextColor:
-        st_.text = ColorOf(p.U32(0));
+        st_.text = gdi::ToQColor(p.U32(0));
         break;
       case kSetWindowOrg:
         st_.win_org = QPointF(p.S(1), p.S(0));
@@ -323,30 +329,30 @@ class Player {
 
   QPen DevicePen() const {
     const Pen& p = st_.pen;
-    if (p.style == 5) return Qt::NoPen;
+    if (p.style == kPsNull) return Qt::NoPen;
     double w = p.width <= 1 ? 1.0 : std::max(1.0, std::min(DevLength(p.width), 4096.0));
     QPen pen(p.color, w);
     static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
                                           Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
-    pen.setStyle(p.style >= 0 && p.style <= 6 ? styles[p.style] : Qt::SolidLine);
+    pen.setStyle(p.style >= 0 && p.style <= kPsLastStyle ? styles[p.style] : Qt::SolidLine);
     pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
     pen.setJoinStyle(w > 1 ? Qt::RoundJoin : Qt::MiterJoin);
     return pen;
   }
-  double PenHalf() const { return st_.pen.style == 5 ? 0 : DevicePen().widthF() / 2; }
+  double PenHalf() const { return st_.pen.style == kPsNull ? 0 : DevicePen().widthF() / 2; }
 
   QBrush DeviceBrush() const {
     const Brush& b = st_.brush;
     switch (b.style) {
-      case 1:
+      case kBsNull:
         return Qt::NoBrush;
-      case 2: {
+      case kBsHatched: {
         static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         return QBrush(b.color, b.hatch >= 0 && b.hatch <= 5 ? hatches[b.hatch] : Qt::SolidPattern);
       }
-      case 3:
-      case 5:
+      case kBsPattern:
+      case kBsDibPattern:
         if (!b.pattern.isNull()) return QBrush(b.pattern);
         return QBrush(b.color);
       default:
@@ -359,9 +365,9 @@ class Player {
     double half = PenHalf();
     if (!Charge(path.boundingRect().adjusted(-half, -half, half, half))) return;
     ApplyClip();
-    if (fill && st_.brush.style != 1) {
+    if (fill && st_.brush.style != kBsNull) {
       QBrush brush = DeviceBrush();
-      if (st_.brush.style == 2 && st_.bk_opaque) painter_.fillPath(path, st_.bk);
+      if (st_.brush.style == kBsHatched && st_.bk_opaque) painter_.fillPath(path, st_.bk);
       painter_.fillPath(path, brush);
     }
     QPen pen = DevicePen();
@@ -457,7 +463,7 @@ class Player {
     int x = static_cast<int>(std::floor(d.x())), y = static_cast<int>(std::floor(d.y()));
     if (x < 0 || y < 0 || x >= canvas_.width() || y >= canvas_.height()) return;
     if (st_.clipped && !st_.clip.contains(QPoint(x, y))) return;
-    canvas_.setPixelColor(x, y, ColorOf(p.U32(0)));
+    canvas_.setPixelColor(x, y, gdi::ToQColor(p.U32(0)));
   }
 
   QPolygonF Points(const Params& p, size_t first_word, size_t count) const {
@@ -652,7 +658,7 @@ class Player {
         painter_.fillRect(box, Qt::white);
         break;
       case kPatCopy:
-        if (st_.brush.style != 1) painter_.fillRect(box, DeviceBrush());
+        if (st_.brush.style != kBsNull) painter_.fillRect(box, DeviceBrush());
         break;
       case kDstInvert:
       case kPatInvert: {
@@ -750,21 +756,21 @@ class Player {
     Object o{Object::Kind::kPen, {}, {}, {}};
     o.pen.style = p.U(0) & 0x0F;
     o.pen.width = p.S(1);
-    o.pen.color = ColorOf(p.U32(3));
+    o.pen.color = gdi::ToQColor(p.U32(3));
     Add(o);
   }
 
   void CreateBrush(const Params& p) {
     Object o{Object::Kind::kBrush, {}, {}, {}};
     o.brush.style = p.U(0);
-    o.brush.color = ColorOf(p.U32(1));
+    o.brush.color = gdi::ToQColor(p.U32(1));
     o.brush.hatch = p.U(3);
     Add(o);
   }
 
   void CreatePatternBrush(const Params& p) {
     Object o{Object::Kind::kBrush, {}, {}, {}};
-    o.brush.style = 5;
+    o.brush.style = kBsDibPattern;
     QImage img = Dib(p.From(2));
     // A pattern only needs its first tile; a huge one is not worth its memory.
     if (!img.isNull() && img.width() <= 256 && img.height() <= 256) o.brush.pattern = img;
@@ -794,6 +800,19 @@ class Player {
   std::vector<DcState> saved_;
   std::vector<Object> objects_;
 };
+
+// Calls visit(function, parameters) for each record from offset `at` on, until the end record,
+// a record that does not fit in the file, or visit returns false.
+template <class Visit>
+void ForEachRecord(std::string_view d, size_t at, Visit&& visit) {
+  for (size_t pos = at; pos + 6 <= d.size();) {
+    const uint32_t words = Le32(d, pos);
+    const uint16_t fn = Le16(d, pos + 4);
+    if (words < 3 || words > (d.size() - pos) / 2 || fn == kEof) return;
+    if (!visit(fn, Params(d.substr(pos + 6, size_t{words} * 2 - 6)))) return;
+    pos += size_t{words} * 2;
+  }
+}
 
 struct Header {
   size_t records_at = 0;  // first record's offset
@@ -834,22 +853,20 @@ std::optional<Header> ReadHeader(std::string_view d, int64_t max_pixels) {
   if (!PlainHeaderAt(d, 0)) return std::nullopt;
   h.records_at = 2 * size_t{Le16(d, 2)};
   h.objects = Le16(d, 12);
-  for (size_t pos = h.records_at; pos + 6 <= d.size();) {
-    uint32_t words = Le32(d, pos);
-    uint16_t fn = Le16(d, pos + 4);
-    if (words < 3 || words > (d.size() - pos) / 2 || fn == kEof) break;
-    if (fn == kSetWindowExt && words >= 5) {
-      int ey = static_cast<int16_t>(Le16(d, pos + 6)), ex = static_cast<int16_t>(Le16(d, pos + 8));
-      int64_t w = std::abs(ex), hh = std::abs(ey);
-      if (w == 0 || hh == 0 || w > kMaxSide || hh > kMaxSide || w * hh > max_pixels) return std::nullopt;
+  std::optional<Header> sized;
+  ForEachRecord(d, h.records_at, [&](uint16_t fn, const Params& p) {
+    if (fn != kSetWindowExt || p.words() < 2) return true;
+    const int ey = p.S(0), ex = p.S(1);
+    const int64_t w = std::abs(ex), hh = std::abs(ey);
+    if (w != 0 && hh != 0 && w <= kMaxSide && hh <= kMaxSide && w * hh <= max_pixels) {
       h.width = static_cast<int>(w);
       h.height = static_cast<int>(hh);
       h.ext = QPointF(ex, ey);
-      return h;
+      sized = h;
     }
-    pos += size_t{words} * 2;
-  }
-  return std::nullopt;
+    return false;
+  });
+  return sized;
 }
 
 }  // namespace
@@ -869,13 +886,11 @@ std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels) {
     const int64_t budget = int64_t{2'000'000'000} + 16 * int64_t{h->width} * h->height;
     Player player(canvas, h->org, h->ext, budget, max_pixels);
     player.SetObjectCount(h->objects);
-    for (size_t pos = h->records_at; pos + 6 <= bytes.size() && !player.OutOfWork();) {
-      uint32_t words = Le32(bytes, pos);
-      uint16_t fn = Le16(bytes, pos + 4);
-      if (words < 3 || words > (bytes.size() - pos) / 2 || fn == kEof) break;
-      player.Play(fn, Params(bytes.substr(pos + 6, size_t{words} * 2 - 6)));
-      pos += size_t{words} * 2;
-    }
+    ForEachRecord(bytes, h->records_at, [&](uint16_t fn, const Params& p) {
+      if (player.OutOfWork()) return false;
+      player.Play(fn, p);
+      return true;
+    });
   }
   return canvas.convertToFormat(QImage::Format_ARGB32);
 }

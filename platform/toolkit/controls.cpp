@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "platform/gdi/qt_color.h"
 #include "platform/toolkit/form_widget.h"
 
 namespace mv::tk {
@@ -24,10 +25,6 @@ const char* const kLayerProperty = "mvLayer";
 
 QString Q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QColor ColorOf(gdi::COLORREF c) {
-  return QColor::fromRgb(gdi::ToPixel(c));
 }
 
 int LayerOf(const QWidget* w) {
@@ -241,9 +238,9 @@ void TextLabel::Restyle() {
   QPalette pal = w->palette();
   // A disabled label keeps its colours but dims its text, as the classic look does.
   for (auto group : {QPalette::Active, QPalette::Inactive})
-    pal.setColor(group, QPalette::WindowText, ColorOf(fore_color_));
+    pal.setColor(group, QPalette::WindowText, gdi::ToQColor(fore_color_));
   pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-  pal.setColor(QPalette::Window, ColorOf(back_color_));
+  pal.setColor(QPalette::Window, gdi::ToQColor(back_color_));
   w->setPalette(pal);
   w->setAutoFillBackground(!transparent_);
   if (auto_size_) FitToText(w, fit_ink_);

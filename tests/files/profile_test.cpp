@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_drive.h"
+#include "verbose_log.h"
 
 namespace mv::files {
 namespace {
@@ -54,6 +55,41 @@ TEST_F(ProfileTest, WritingKeepsOtherLinesAndAddsToTheRightSection) {
   ASSERT_TRUE(WriteProfileString("C", "z", "5", kIni));
   EXPECT_EQ(Slurp(c_ / "Marovinta/Marovinta.ini"),
             "; mine\r\n[A]\r\nx=1\r\n\r\n[Section]\r\nOLD=3\r\nnew=4\r\n\r\n[B]\r\ny=2\r\n[C]\r\nz=5\r\n");
+}
+
+// A profile that cannot be read or written says why in the verbose log, and only there; a
+// missing file is no failure.
+TEST_F(ProfileTest, ReadAndWriteFailuresGoToTheVerboseLog) {
+  std::filesystem::create_directories(c_ / "Marovinta/folder.ini");
+  struct Case {
+    bool write;
+    const char* key;
+    const char* file;
+    const char* log;
+  };
+  const Case cases[] = {
+      {false, "a", "C:\\Marovinta\\missing.ini", ""},
+      {false, "a", "C:\\Marovinta\\folder.ini",
+       "profile not read: C:\\Marovinta\\folder.ini: not a plain file"},
+      {true, "a", "C:\\Marovinta\\folder.ini",
+       "profile not written: C:\\Marovinta\\folder.ini: the file cannot be read: not a plain file"},
+      {true, "a", "C:\\missing\\x.ini", "profile not written: C:\\missing\\x.ini: No such file or directory"},
+      {true, "a=b", kIni,
+       "profile not written: C:\\Marovinta\\Marovinta.ini: [Section] a=b: a name is empty, or a name or the "
+       "value "
+       "holds a character the file cannot keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const mv::testing::VerboseRuns log = mv::testing::CaptureVerboseLog([&] {
+      if (c.write)
+        EXPECT_FALSE(WriteProfileString("Section", c.key, "1", c.file));
+      else
+        EXPECT_EQ(ReadProfileString("Section", c.key, "d", c.file), "d");
+    });
+    EXPECT_EQ(log.quiet, "");
+    EXPECT_EQ(log.verbose, *c.log ? std::string("marovinta: ") + c.log + "\n" : "");
+  }
 }
 
 TEST_F(ProfileTest, TextThatWouldBreakTheFileIsRefused) {

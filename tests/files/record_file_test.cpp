@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_drive.h"
+#include "verbose_log.h"
 
 namespace mv::files {
 namespace {
@@ -35,6 +36,32 @@ TEST_F(RecordFileTest, OneFileOpenAtATime) {
   EXPECT_FALSE(RecordFile::Open("C:\\b.rdm", 10).has_value());
   moved.Close();
   EXPECT_TRUE(RecordFile::Open("C:\\b.rdm", 10).has_value());
+}
+
+// A record file that cannot be opened says why in the verbose log, and only there.
+TEST_F(RecordFileTest, OpenFailuresGoToTheVerboseLog) {
+  fs::create_directories(c_ / "folder.rdm");
+  struct Case {
+    const char* path;
+    bool another_open;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"C:\\folder.rdm", false, "record file not opened: C:\\folder.rdm: Is a directory\n"},
+      {"C:\\NoFolder\\x.rdm", false,
+       "record file not opened: C:\\NoFolder\\x.rdm: No such file or directory\n"},
+      {"C:\\b.rdm", true, "record file not opened: C:\\b.rdm: another record file is open\n"},
+      {"C:\\a.rdm", false, ""},  // opens
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::optional<RecordFile> other;
+    if (c.another_open) other = RecordFile::Open("C:\\other.rdm", 10);
+    const mv::testing::VerboseRuns log =
+        mv::testing::CaptureVerboseLog([&] { EXPECT_EQ(RecordFile::Open(c.path, 10).has_value(), !*c.log); });
+    EXPECT_EQ(log.quiet, "");
+    EXPECT_EQ(log.verbose, *c.log ? std::string("marovinta: ") + c.log : "");
+  }
 }
 
 TEST_F(RecordFileTest, RecordsSitAtFixedOffsets) {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/rows.h"
@@ -76,6 +79,8 @@ TEST_P(StretchRule, MatchesThePixelRule) {
   EXPECT_EQ(dst.Pixels(), expected);
 }
 
+// The exact_walk rows have unclipped extents past 2^15, which are walked exactly, not in fixed
+// point.
 INSTANTIATE_TEST_SUITE_P(Cases, StretchRule,
                          ::testing::Values(BlitCase{"one_to_one", 3, 4, 10, 8, 2, 1, 10, 8},
                                            BlitCase{"up", 0, 0, 40, 30, 0, 0, 24, 20},
@@ -100,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchRule,
                                            BlitCase{"src_overrun_mirrored", 39, 0, -30, 20, -3, 0, 30, 20},
                                            BlitCase{"src_outside", 0, 0, 10, 10, 30, 30, 10, 10},
                                            BlitCase{"one_pixel_row_stretched", 0, 7, 40, 1, 0, 3, 24, 1},
-                                           BlitCase{"narrow_column_strip", 13, 0, 3, 30, 5, 0, 12, 20}),
+                                           BlitCase{"narrow_column_strip", 13, 0, 3, 30, 5, 0, 12, 20},
+                                           BlitCase{"exact_walk_x", -20000, 0, 40000, 10, 0, 0, 24, 20},
+                                           BlitCase{"exact_walk_y", 0, -20000, 10, 40000, 0, 0, 24, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StretchRule, RandomCasesMatchThePixelRule) {
@@ -309,6 +316,49 @@ TEST(Handles, ABitmapIsSelectedIntoOneDcAtATime) {
   EXPECT_NE(SelectObject(a.get(), bmp.get()), 0);
   EXPECT_EQ(SelectObject(b.get(), bmp.get()), 0);
   SelectObject(a.get(), StockBitmap());
+}
+
+// Misuse fails harmlessly either way; only a debug build reports it, a few times at most. The
+// report count is per process, so the calls run in a fresh one.
+TEST(HandlesDeathTest, MisuseIsReportedInDebugBuildsOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const HDC dead = CreateCompatibleDC(0);
+        DeleteDC(dead);
+        const HDC dc = CreateCompatibleDC(0);
+        const HBITMAP bmp = CreateBitmap32(2, 2);
+        SelectObject(dc, bmp);
+        const HDC unknown = (1 << 28) | 0xFFFFF;
+        testing::internal::CaptureStderr();
+        DeleteDC(0);  // 0 is no misuse
+        DeleteDC(dead);
+        DeleteObject(dc);
+        DeleteObject(bmp);
+        FillBox(unknown, 0, 0, 1, 1, 0);
+        for (int i = 0; i < 10; ++i) GetStretchBltMode(dead);
+        const std::string log = testing::internal::GetCapturedStderr();
+        std::string expected;
+#ifdef NDEBUG
+        (void)unknown;
+#else
+        auto line = [&](const char* call, int32_t handle, const char* what, const char* end = "") {
+          char text[160];
+          std::snprintf(text, sizeof text, "marovinta: gdi misuse: %s(0x%08x): %s%s\n", call,
+                        static_cast<unsigned>(handle), what, end);
+          expected += text;
+        };
+        line("DeleteDC", dead, "a deleted handle");
+        line("DeleteObject", dc, "not a handle of this kind");
+        line("DeleteObject", bmp, "a bitmap still selected into a DC");
+        line("FillBox", unknown, "not a handle this layer made");
+        for (int i = 0; i < 3; ++i) line("GetStretchBltMode", dead, "a deleted handle");
+        line("GetStretchBltMode", dead, "a deleted handle", " (further misuse not reported)");
+#endif
+        std::fputs(log.c_str(), stderr);
+        std::exit(log == expected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Handles, RefusesImpossibleSizes) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/files/verbose_log.h"
 #include "tests/mci/mci_test_util.h"
 
 namespace mv::mci::testing {
@@ -41,6 +42,32 @@ TEST_F(MciTest, MalformedCommandsAndUnknownDevicesGiveTheirCodes) {
     const Answer a = Mci(c.command);
     EXPECT_EQ(a.code, c.code) << c.command;
     EXPECT_EQ(a.text, "") << c.command;  // a failure leaves no answer
+  }
+}
+
+// A failed command and a sound that cannot be played say why in the verbose log, and only there.
+TEST_F(MciTest, FailuresGoToTheVerboseLog) {
+  const std::string missing_wav = WinPath(Fixture("missing.wav"));
+  struct Case {
+    std::function<void()> run;
+    std::string log;
+  };
+  const Case cases[] = {
+      {[] { Mci("eject cdaudio"); }, "MCI command failed: \"eject cdaudio\": 261 The command is not known."},
+      {[] { Mci("status MP3Play mode"); },
+       "MCI command failed: \"status MP3Play mode\": 263 The device is not open or its name is not known."},
+      {[] { mciSendStringA(nullptr, nullptr, 0, 0); },
+       "MCI command failed: \"\": 267 The command string is empty."},
+      {[&] { PlaySoundA(missing_wav.c_str(), 0, SND_ASYNC); },
+       "sound not played: " + missing_wav + ": not a WAV file that can be played, or missing"},
+      {[] { PlaySoundA("C:\\a.wav", 0, SND_SYNC | SND_LOOP); },
+       "sound not played: C:\\a.wav: a loop must play asynchronously"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    const mv::testing::VerboseRuns log = mv::testing::CaptureVerboseLog(c.run);
+    EXPECT_EQ(log.quiet, "");
+    EXPECT_EQ(log.verbose, "marovinta: " + c.log + "\n");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/files/paths.h"
+#include "tests/files/verbose_log.h"
 
 namespace mv::pictures {
 namespace {
@@ -102,7 +103,35 @@ TEST_F(PicturesTest, FilesThatCannotBeLoaded) {
                            std::string("D:\\card.bmp"), std::string("")}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(LoadPictureImage(path).has_value());
-    EXPECT_EQ(LoadPicture(path), 0);
+    EXPECT_EQ(LoadPicture(path).get(), 0);
+  }
+}
+
+// A picture the program loads itself, not through the decode worker, says in the verbose log why
+// it did not load, and only there.
+TEST_F(PicturesTest, APictureThatFailsToLoadGoesToTheVerboseLog) {
+  struct Case {
+    std::string path;
+    std::string why;
+  };
+  const std::string limit = "over the limit of 20000 pixels a side and 200000000 pixels";
+  const Case cases[] = {
+      {"C:\\missing.bmp", "the file cannot be read: No such file or directory"},
+      {Fixture("truncated.bmp"), "the BMP file ends before the picture does"},
+      {Fixture("truncated.jpg"), "the file ends before the picture does"},
+      {Fixture("not_a_picture.bmp"), "not a BMP, GIF, JPEG or WMF file"},
+      {Fixture("empty.jpg"), "the file is empty"},
+      {Fixture("huge_canvas.gif"), "the GIF canvas is " + limit},
+      {Fixture("huge_header.wmf"), "the WMF picture is damaged or " + limit},
+      {Fixture("card_24bit.bmp"), ""},  // loads
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const mv::testing::VerboseRuns log =
+        mv::testing::CaptureVerboseLog([&] { EXPECT_EQ(LoadPicture(c.path).get() != 0, c.why.empty()); });
+    EXPECT_EQ(log.quiet, "");
+    EXPECT_EQ(log.verbose,
+              c.why.empty() ? "" : "marovinta: picture not loaded: " + c.path + ": " + c.why + "\n");
   }
 }
 

@@ -170,7 +170,7 @@ gdi::HBITMAP LoadFile(const std::string& file, gdi::COLORREF back) {
   if (ec || !fs::is_regular_file(abs, ec)) Fail(1, "cannot read picture file \"" + file + "\"");
   const auto windows = files::WindowsPath(abs);
   if (!windows) Fail(1, "picture path \"" + file + "\" cannot be named in CP932");
-  const gdi::HBITMAP bmp = pictures::LoadPicture(*windows, back);
+  const gdi::HBITMAP bmp = pictures::LoadPicture(*windows, back).release();
   if (bmp == 0) Fail(1, "\"" + file + "\" is not a picture that can be loaded (BMP, GIF, JPEG or WMF)");
   return bmp;
 }
