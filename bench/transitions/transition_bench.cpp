@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "engine/picture_buffer.h"
-#include "engine/show_state.h"
-#include "engine/transition_table.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/gdi.h"
-#include "transitions/core/random.h"
+#include "platform/system/random.h"
+#include "transitions/core/show.h"
+#include "transitions/transition_table.h"
 
 namespace mv {
 namespace {
@@ -48,8 +48,8 @@ class BareDisplay : public DisplayHost {
       pics.Mem_Pic(b).hDC = pic_[b].dc.get();
     }
     pics.Buf_Toggle = 1;
-    opt.Back_Color = 0x00203040;
-    opt.Travel_Step = 8;
+    opt.back_color = 0x00203040;
+    opt.travel_step = 8;
     geo = Geometry{static_cast<int16_t>(kW), static_cast<int16_t>(kH), kW / 2.0, kH / 2.0};
   }
   ~BareDisplay() override {
@@ -67,11 +67,13 @@ class BareDisplay : public DisplayHost {
   }
   void DoEvents() override {}
   void Sleep(int) override {}
+  gdi::HDC OldDC() override { return pics.OldDC(); }
+  gdi::HDC NewDC() override { return pics.NewDC(); }
+  gdi::HDC MirrorDC() override { return pics.Mem_Pic(2).hDC; }
   gdi::HDC Pic_DD_hDC() override { return pic_dd_.dc.get(); }
-  gdi::HDC Pic_Dumy_hDC() override { return pic_dd_.dc.get(); }
   // The mirrored face goes through a file of its own, never a running show's.
-  void HandOverToBuffer2(PictureBuffers& p, gdi::HDC parent_dc, gdi::HDC picture_dc) override {
-    HandOverPicture(p, HandOverTo::MirrorBuffer, parent_dc, picture_dc, handover_windows_);
+  void HandOverToMirrorBuffer(gdi::HDC picture_dc) override {
+    HandOverPicture(pics, HandOverTo::MirrorBuffer, picture_dc, picture_dc, handover_windows_);
   }
 
   // The entry state of one transition at the given speed. The random draws are the same for
@@ -83,20 +85,21 @@ class BareDisplay : public DisplayHost {
       lcg = lcg * 1664525u + 1013904223u;
       Random().Script({static_cast<float>(lcg >> 8) / 16777216.0f});
     }
-    opt.Kaiten_Spd = speed;
-    opt.Half_Spd = static_cast<int16_t>(speed / 2 > 0 ? speed / 2 : 1);
-    tv.Trans_No = transition;
+    opt.turn_speed = speed;
+    opt.half_turn_speed = HalfTurnSpeed(speed);
+    transition_ = transition;
     tv.Frm_Cnt = 0;
     fx.Trans_Done = false;
   }
 
-  Settings opt;
+  EffectOptions opt;
   PictureBuffers pics;
   TransitionVars tv;
   Geometry geo;
   EffectScratch fx;
-  Show show{opt, pics, tv, geo, fx, *this};
+  Show show{opt, tv, geo, fx, *this};
   int64_t frames = 0;
+  int16_t transition_ = 0;
 
  private:
   Canvas display_, pic_dd_, pic_[2];
@@ -112,7 +115,7 @@ void Transition(benchmark::State& state) {
   for (auto _ : state) {
     d.Reset(transition, speed);
     const int64_t before = d.frames;
-    RunTransition(d.show);
+    RunTransition(d.show, d.transition_);
     run_frames = d.frames - before;
   }
   state.SetLabel(std::string(ProcName(TransitionTable()[static_cast<size_t>(transition - 1)].proc)));

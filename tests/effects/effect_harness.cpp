@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/transition_table.h"
 #include "platform/system/numbers.h"
+#include "transitions/transition_table.h"
 
 namespace mv::test {
 namespace {
@@ -125,15 +125,11 @@ struct EffectHarness::Active {
 };
 
 EffectHarness::EffectHarness(int width, int height, gdi::COLORREF background)
-    : show{opt, pics, tv, geo, fx, *this}, width_(width), height_(height) {
-  opt.Size_W = static_cast<int16_t>(width);
-  opt.Size_H = static_cast<int16_t>(height);
-  opt.Fit_Mode = 1;
-  opt.Back_Color = background;
-  opt.Alpha = 200;
-  opt.Kaiten_Spd = 2;
-  opt.Half_Spd = 1;
-  opt.Travel_Step = 8;
+    : show{opt, tv, geo, fx, *this}, width_(width), height_(height) {
+  opt.back_color = background;
+  opt.turn_speed = 2;
+  opt.half_turn_speed = 1;
+  opt.travel_step = 8;
   geo.dyoko = static_cast<int16_t>(width);
   geo.dtate = static_cast<int16_t>(height);
   geo.Half_W = width / 2.0;
@@ -209,6 +205,10 @@ void EffectHarness::DoEvents() {
   if (active_->options.on_yield) active_->options.on_yield(active_->run.yield_count, show);
 }
 
+void EffectHarness::HandOverToMirrorBuffer(gdi::HDC picture_dc) {
+  HandOverPicture(pics, HandOverTo::MirrorBuffer, picture_dc, picture_dc, HandOverPath());
+}
+
 void EffectHarness::Sleep(int ms) {
   if (active_) active_->run.sleeps.push_back({ms, active_->run.frame_count});
 }
@@ -218,11 +218,9 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   PrepareBuffers(o.new_buffer);
 
   // The entry state of the effect contract.
-  opt.Kaiten_Spd = o.speed;
-  opt.Half_Spd = static_cast<int16_t>(std::max(IntDiv(o.speed, 2), 1));
-  opt.Trans_Order = o.trans_order;
+  opt.turn_speed = o.speed;
+  opt.half_turn_speed = HalfTurnSpeed(o.speed);
   pics.Buf_Toggle = o.new_buffer;
-  tv.Trans_No = o.transition;
   tv.Frm_Cnt = 0;
   fx.Trans_Done = false;
   fx.Stop_Flg = true;  // RunTransition must clear it
@@ -240,7 +238,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
     if (o.display_holds_old) {
       std::memcpy(display.row(y), old_.constScanLine(y), static_cast<size_t>(width_) * 4);
     } else {
-      std::fill_n(display.row(y), width_, gdi::ToPixel(opt.Back_Color));
+      std::fill_n(display.row(y), width_, gdi::ToPixel(opt.back_color));
     }
   }
 
@@ -256,7 +254,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
     }
   });
   try {
-    RunTransition(show);
+    RunTransition(show, o.transition);
   } catch (const Runaway&) {
     run.runaway = true;
   }

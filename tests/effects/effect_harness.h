@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/show_state.h"
+#include "engine/picture_buffer.h"
 #include "platform/gdi/gdi.h"
+#include "transitions/core/show.h"
 
 namespace mv::test {
 
@@ -57,9 +58,8 @@ struct SleepCall {
 };
 
 struct RunOptions {
-  int16_t transition = 1;   // Trans_No
-  int16_t speed = 2;        // Kaiten_Spd 1..5; Half_Spd follows it (speed \ 2, at least 1)
-  int16_t trans_order = 0;  // Trans_Order: 0 sequential, 1 random
+  int16_t transition = 1;  // the number RunTransition runs
+  int16_t speed = 2;       // turn_speed 1..5; half_turn_speed follows it (HalfTurnSpeed)
   // Buffer that holds NEW (Buf_Toggle); OLD is the other one.
   uint8_t new_buffer = 1;
   // Display holds the whole OLD picture on entry, as for every transition after the show's
@@ -123,11 +123,14 @@ class EffectHarness : public DisplayHost {
   void RefreshDisplay() override;
   void DoEvents() override;
   void Sleep(int ms) override;
-  // Pic_DD: a W x H surface of the background colour; Pic_Dumy: the buffers' parent DC.
+  gdi::HDC OldDC() override { return pics.OldDC(); }
+  gdi::HDC NewDC() override { return pics.NewDC(); }
+  gdi::HDC MirrorDC() override { return pics.Mem_Pic(2).hDC; }
+  // Pic_DD: a W x H surface of the background colour.
   gdi::HDC Pic_DD_hDC() override { return pic_dd_dc_.get(); }
-  gdi::HDC Pic_Dumy_hDC() override { return parent_dc_.get(); }
+  void HandOverToMirrorBuffer(gdi::HDC picture_dc) override;
 
-  Settings opt;
+  EffectOptions opt;
   PictureBuffers pics;
   TransitionVars tv;
   Geometry geo;

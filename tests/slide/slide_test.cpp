@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/random.h"
 #include "tests/effects/effect_harness.h"
 #include "tests/effects/recorded_frames.h"
-#include "transitions/core/random.h"
 
 namespace mv {
 namespace {

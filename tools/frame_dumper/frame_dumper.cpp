@@ -17,12 +17,12 @@
 
 #include "engine/compose.h"
 #include "engine/picture_buffer.h"
-#include "engine/show_state.h"
-#include "engine/transition_table.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pictures/pictures.h"
 #include "platform/system/numbers.h"
+#include "transitions/core/show.h"
+#include "transitions/transition_table.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +196,12 @@ class FrameWriter : public DisplayHost {
   gdi::HDC DisplayDC() override { return dc_.get(); }
   // The composition surface the mirrored back faces are drawn through.
   gdi::HDC Pic_DD_hDC() override { return pic_dd_dc_.get(); }
+  gdi::HDC OldDC() override { return pics.OldDC(); }
+  gdi::HDC NewDC() override { return pics.NewDC(); }
+  gdi::HDC MirrorDC() override { return pics.Mem_Pic(2).hDC; }
+  void HandOverToMirrorBuffer(gdi::HDC picture_dc) override {
+    HandOverPicture(pics, HandOverTo::MirrorBuffer, picture_dc, picture_dc, HandOverPath());
+  }
   void DoEvents() override {}
   void Sleep(int) override {}
 
@@ -251,6 +257,8 @@ class FrameWriter : public DisplayHost {
 
   int count() const { return count_; }
 
+  PictureBuffers pics;
+
  private:
   gdi::UniqueBitmap bmp_;
   gdi::UniqueDC dc_;
@@ -274,21 +282,17 @@ int Run(const Options& o) {
   const gdi::UniqueBitmap old_pic(o.old_file.empty() ? MakeOld(W, H) : LoadFile(o.old_file, o.background));
   const gdi::UniqueBitmap new_pic(o.new_file.empty() ? MakeNew(W, H) : LoadFile(o.new_file, o.background));
 
-  Settings opt;
-  opt.Size_W = static_cast<int16_t>(W);
-  opt.Size_H = static_cast<int16_t>(H);
-  opt.Fit_Mode = 1;
-  opt.Back_Color = o.background;
-  opt.Kaiten_Spd = static_cast<int16_t>(o.speed);
-  opt.Half_Spd = static_cast<int16_t>(std::max(IntDiv(o.speed, 2), 1));
-  opt.Travel_Step = 8;
-  opt.Trans_Order = 0;
+  EffectOptions opt;
+  opt.back_color = o.background;
+  opt.turn_speed = static_cast<int16_t>(o.speed);
+  opt.half_turn_speed = HalfTurnSpeed(opt.turn_speed);
+  opt.travel_step = 8;
   Geometry geo{static_cast<int16_t>(W), static_cast<int16_t>(H), W / 2.0, H / 2.0};
   TransitionVars tv;
   EffectScratch fx;
-  PictureBuffers pics;
   FrameWriter display(W, H, o.background, o.out);
-  Show sh{opt, pics, tv, geo, fx, display};
+  PictureBuffers& pics = display.pics;
+  Show sh{opt, tv, geo, fx, display};
 
   // The display start: both pictures composed on Pic_DD and handed over, OLD into buffer 0 and
   // NEW into buffer 1, through a hand-over file of the dumper's own.
@@ -308,10 +312,9 @@ int Run(const Options& o) {
 
   // Display holds the whole OLD picture, as after every transition but the show's first.
   gdi::BitBlt(display.DisplayDC(), 0, 0, W, H, pics.OldDC(), 0, 0, gdi::SRCCOPY);
-  tv.Trans_No = static_cast<int16_t>(o.transition);
   tv.Frm_Cnt = 0;
   fx.Trans_Done = false;
-  RunTransition(sh);
+  RunTransition(sh, o.transition);
 
   display.WriteSheet();
   const TransitionEntry& e = TransitionTable()[static_cast<size_t>(o.transition - 1)];

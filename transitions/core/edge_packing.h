@@ -4,8 +4,8 @@
 // origin, chosen per face (f for the shrinking face, g for the growing one).
 #pragma once
 
-#include "engine/show_state.h"
 #include "platform/gdi/gdi.h"
+#include "transitions/core/show.h"
 #include "transitions/core/strip_renderer.h"
 
 namespace mv {

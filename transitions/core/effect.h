@@ -2,20 +2,22 @@
 // frame, and the finishing blit.
 #pragma once
 
-#include "engine/show_state.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/numbers.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
-// A filled box of Back_Color on Display between two corners given as reals (both corners
+// A filled box of back_color on Display between two corners given as reals (both corners
 // included; each coordinate rounded half to even).
 inline void ClearBox(Show& sh, double x1, double y1, double x2, double y2) {
-  sh.rc = gdi::FillBox(sh.Display(), CLng(x1), CLng(y1), CLng(x2), CLng(y2), sh.opt.Back_Color);
+  sh.rc = gdi::FillBox(sh.Display(), CLng(x1), CLng(y1), CLng(x2), CLng(y2), sh.opt.back_color);
 }
 
-// The whole of Display in Back_Color.
-inline void ClearDisplay(Show& sh) { ClearBox(sh, 0, 0, sh.W() - 1, sh.H() - 1); }
+// The whole of Display in back_color.
+inline void ClearDisplay(Show& sh) {
+  ClearBox(sh, 0, 0, sh.W() - 1, sh.H() - 1);
+}
 
 // End of a drawn frame: show it, then let pending events run once.
 inline void EndFrame(Show& sh) {
@@ -31,7 +33,8 @@ inline void FinishTransition(Show& sh) {
 }
 
 // One stretch from a picture buffer onto Display.
-inline void Blit(Show& sh, int x, int y, int w, int h, gdi::HDC src, int sx, int sy, int swidth, int sheight) {
+inline void Blit(Show& sh, int x, int y, int w, int h, gdi::HDC src, int sx, int sy, int swidth,
+                 int sheight) {
   sh.rc = gdi::StretchBlt(sh.Display(), x, y, w, h, src, sx, sy, swidth, sheight, gdi::SRCCOPY);
 }
 

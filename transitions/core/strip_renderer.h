@@ -16,9 +16,9 @@
 #include <initializer_list>
 #include <span>
 
-#include "engine/show_state.h"
 #include "platform/gdi/gdi.h"
 #include "transitions/core/effect.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 

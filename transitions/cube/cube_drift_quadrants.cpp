@@ -34,7 +34,7 @@ Drift QuadrantDrift(int pattern, int d) {
 
 void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.Travel_Step;
+  sh.tv.Move_Step = sh.opt.travel_step;
   // Offsets of quadrants 1 to 4 (element 0 unused): across and down.
   std::array<int, 5> Move_Cnt_Y{}, Move_Cnt_T{};
   sh.fx.V_i = 5;
@@ -52,7 +52,7 @@ void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   const double hw = sh.geo.Half_W, hh = sh.geo.Half_H;
 
   RunDriftAndReturn(
-      sh, sh.opt.Kaiten_Spd, T,
+      sh, sh.opt.turn_speed, T,
       [&](DriftPhase, int c) {
         WriteCubeWork(sh, c, n, CubeWork::TwoRows);
         for (size_t q = 0; q < cubes.size(); ++q) {

@@ -38,7 +38,7 @@ void CubeTurnPanels(Show& sh, int16_t& axis, int16_t& count) {
   SetStepTable(sh, 2 * T, T);
   const std::vector<CubeFace> faces = PanelLayout(sh, axis, count, sh.OldDC(), sh.NewDC());
   RunCubeTurn(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
       [&] { FinishTransition(sh); });
 }
 
@@ -48,7 +48,7 @@ void CubeTurnThrice(Show& sh, int16_t& axis, int16_t& count) {
     sh.fx.V_i = pass;
     const std::vector<CubeFace> faces = PanelLayout(sh, axis, count, leaving, arriving);
     RunCubeTurn(
-        sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
+        sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
         [&] { EndPass(sh, arriving); });
   });
 }
@@ -70,7 +70,7 @@ void CubeTurnTwoRows(Show& sh, int16_t& count) {
   }
   const int n = IntDiv(span, T);
   RunCubeTurn(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](int c) {
         WriteCubeWork(sh, c, n, CubeWork::TwoRows);
         DrawCubePairs(sh, faces, T, c);

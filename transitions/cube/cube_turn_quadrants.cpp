@@ -54,7 +54,7 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
   }
 
   RunCubeGroups(
-      sh, sh.opt.Kaiten_Spd, static_cast<int>(groups.size()),
+      sh, sh.opt.turn_speed, static_cast<int>(groups.size()),
       [&](int g) {
         sh.fx.V_i = g + 1;
         for (Quadrant q : groups[size_t(g)]) ClearQuadrant(sh, q);

@@ -16,7 +16,7 @@ void CubeTurnStrips(Show& sh, int16_t& orientation, int16_t& count) {
   const StripAxis axis = columns ? StripAxis::Columns : StripAxis::Rows;
 
   RunCubeGroups(
-      sh, sh.opt.Kaiten_Spd, count,
+      sh, sh.opt.turn_speed, count,
       [&](int k) {
         sh.fx.V_i = k;
         sh.fx.C_i = Wrap16(k);

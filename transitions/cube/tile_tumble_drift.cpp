@@ -1,7 +1,7 @@
 #include <array>
 
+#include "platform/system/random.h"
 #include "transitions/core/drift_loop.h"
-#include "transitions/core/random.h"
 #include "transitions/cube/cube.h"
 
 namespace mv {
@@ -72,7 +72,7 @@ std::array<int, 2> OutDrift(int pattern, int dir, int d) {
 }  // namespace
 
 void TileTumbleDrift(Show& sh, int16_t& Drift_Ptn) {
-  const int d = sh.opt.Travel_Step;
+  const int d = sh.opt.travel_step;
   const int pattern = Drift_Ptn;
   sh.fx.Tile_Dir.assign(kTiles + 1, 0.0);
   Offsets off;
@@ -88,7 +88,7 @@ void TileTumbleDrift(Show& sh, int16_t& Drift_Ptn) {
 
   const int W = sh.W(), H = sh.H();
   RunDriftAndReturn(
-      sh, sh.opt.Half_Spd, 2 * T,
+      sh, sh.opt.half_turn_speed, 2 * T,
       [&](DriftPhase phase, int c) {
         const gdi::HDC picture = phase == DriftPhase::Out ? sh.OldDC() : sh.NewDC();
         const Phase ph = PhaseOf(c, T);

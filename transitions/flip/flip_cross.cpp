@@ -23,7 +23,7 @@ void DrawLayers(Show& sh, const CrossLayer& first, const CrossLayer& second, int
 void FlipCross(Show& sh, int16_t& order, int16_t& choice) {
   SetStepTable(sh, 2 * T, T);
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         const gdi::HDC face = FacePicture(sh, ph.half);
         if (order == 1) {
@@ -43,7 +43,7 @@ void FlipCross(Show& sh, int16_t& order, int16_t& choice) {
 void FlipCrossAlternating(Show& sh) {
   SetStepTable(sh, 2 * T, T);
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         sh.fx.Lay_Ord = Wrap16(sh.tv.Frm_Cnt % 2);
         const gdi::HDC face = FacePicture(sh, ph.half);
@@ -60,7 +60,7 @@ void FlipCrossAlternating(Show& sh) {
 void FlipCrossBands(Show& sh, int16_t& bands, int16_t& layering) {
   SetStepTable(sh, 2 * T, T);
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd,
+      sh, sh.opt.turn_speed,
       [&] {
         // The parity the previous frame left, taken before this frame's step.
         sh.fx.Lay_Ord = layering == 1 ? 0 : Wrap16(sh.tv.Frm_Cnt % 2);

@@ -107,7 +107,7 @@ void FlipSplitScreen(Show& sh, int16_t& layout) {
   const SplitLayout* l = layout >= 1 && layout <= 5 ? &kLayouts[layout - 1] : nullptr;
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteWorkValue(sh, ph.half);
         if (l == nullptr) return;

@@ -10,7 +10,7 @@ void FlipSwapAxis(Show& sh, int16_t& order) {
   const Panel columns = PanelOf(StripAxis::Columns, RealRect{0, 0, double(sh.W()), double(sh.H())});
 
   // No clear: every drawn frame starts with the other picture whole behind the turning face.
-  RunFrameLoop(sh, sh.opt.Kaiten_Spd, kNoClear, [&](const Phase& ph) {
+  RunFrameLoop(sh, sh.opt.turn_speed, kNoClear, [&](const Phase& ph) {
     WriteWorkValue(sh, ph.half);
     Backdrop(sh, FacePicture(sh, Other(ph.half)));
     // Order 1 turns about the horizontal line first, order 2 about the vertical one; row faces

@@ -12,7 +12,7 @@ void FlipWhole(Show& sh, int16_t& sense, int16_t& axis) {
   const Recede first = (sense == 1) == (axis == 1) ? Recede::Far : Recede::Near;
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteWorkValue(sh, ph.half);
         DrawStrips(sh, {PanelFace{whole, Face{FacePicture(sh, ph.half), RecedeIn(first, ph.half)}}}, T, ph.k);

@@ -17,7 +17,7 @@ void FlipDoorBothWays(Show& sh, int16_t& columns) {
                                             ColumnDoors(sh, q, Half::Second, DoorEdge::Near)};
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteDoorAnchors(sh, ph.half, n, kDoorShifts.Of(ph.half));
         for (const std::vector<PanelFace>& faces : ph.half == Half::First ? first : second) {

@@ -14,7 +14,7 @@ void FlipDoorColumns(Show& sh, int16_t& direction, int16_t& columns) {
                                            ColumnDoors(sh, q, Half::Second, EdgeIn(old_edge, Half::Second))};
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         if (EdgeIn(old_edge, ph.half) == DoorEdge::Near) {
           WriteDoorAnchors(sh, ph.half, n, kDoorShifts.Of(ph.half));

@@ -28,7 +28,7 @@ void FlipDoorThreeRows(Show& sh, int16_t& columns) {
   }
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteDoorAnchors(sh, ph.half, n, kDoorShifts.Of(ph.half));
         DrawStrips(sh, faces[int(ph.half)], T, ph.k);

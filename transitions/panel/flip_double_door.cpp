@@ -12,7 +12,7 @@ void FlipDoubleDoor(Show& sh, int16_t& kind) {
   const bool from_outer_edges = kind != 1;
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         if (ph.half == Half::First) {
           DrawDoorsFolding(sh, doors, T, ph.k);

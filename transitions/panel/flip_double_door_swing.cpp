@@ -9,7 +9,7 @@ void FlipDoubleDoorSwing(Show& sh) {
   const DoubleDoors doors = DoubleDoorsOf(sh, T);
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         if (ph.half == Half::First) {
           DrawDoorsFolding(sh, doors, T, ph.k);

@@ -63,7 +63,7 @@ void TurnSet(Show& sh, const TileSet& set, bool wipes, bool last) {
     } else {
       for (Tile t : set.row_major) ClearTile(sh, t, sh.fx.Cell_H);
     }
-    const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Half_Spd), HalfSpan(sh));
+    const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.half_turn_speed), HalfSpan(sh));
     if (ph.drawing) {
       WriteWorkValue(sh, ph.half);
       DrawTileStrips(sh, ph.half == Half::First ? set.first : set.second, FacePicture(sh, ph.half), ph.half,

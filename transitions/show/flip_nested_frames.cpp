@@ -43,7 +43,7 @@ void FlipNestedFrames(Show& sh) {
       } else {
         Backdrop(sh, sh.NewDC());
       }
-      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Kaiten_Spd), st.T);
+      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.turn_speed), st.T);
       if (ph.drawing) {
         if (k >= 3) WriteWorkValue(sh, ph.half);
         DrawStrips(sh, {PanelFace{panel, Face{FacePicture(sh, ph.half), RecedeIn(st.first, ph.half)}}}, st.T,

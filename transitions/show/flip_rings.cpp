@@ -13,7 +13,7 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
   int K = q;
   for (sh.fx.C_i = 1; sh.fx.C_i <= rings; ++sh.fx.C_i) {
     const int r = sh.fx.C_i;
-    // The inner rings turn on the short table, still at Kaiten_Spd.
+    // The inner rings turn on the short table, still at turn_speed.
     if (q / 4.0 >= r) {
       SetStepTable(sh, 48, 24);
     } else {
@@ -34,7 +34,7 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
       } else {
         Backdrop(sh, sh.NewDC());
       }
-      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Kaiten_Spd), T);
+      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.turn_speed), T);
       if (ph.drawing) {
         DrawStrips(sh, {PanelFace{panel, Face{FacePicture(sh, ph.half), RecedeIn(Recede::Far, ph.half)}}}, T,
                    ph.k);

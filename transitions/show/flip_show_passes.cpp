@@ -16,7 +16,7 @@ void TurnThereAndBack(Show& sh, Draw&& draw) {
     const gdi::HDC first = sh.fx.C_i == 0 ? sh.OldDC() : sh.NewDC();
     const gdi::HDC second = sh.fx.C_i == 0 ? sh.NewDC() : sh.OldDC();
     RunPass(
-        sh, sh.opt.Kaiten_Spd,
+        sh, sh.opt.turn_speed,
         [&](const Phase& ph) {
           WriteWorkValue(sh, ph.half);
           draw(ph.half == Half::First ? first : second, ph);

@@ -23,7 +23,7 @@ void MirrorFlipPanels(Show& sh, int16_t& Axis_Sel, int16_t& Panel_Cnt) {
     const int span = m > 0 ? IntDiv(columns ? sh.W() : sh.H(), m) : 0;
     const double across = columns ? sh.H() : sh.W();
     RunPass(
-        sh, sh.opt.Kaiten_Spd,
+        sh, sh.opt.turn_speed,
         [&](const Phase& ph) {
           faces.clear();
           const Face face{ph.half == Half::First ? pass[0] : pass[1], RecedeIn(Recede::Far, ph.half)};

@@ -37,7 +37,7 @@ void Pair(Show& sh, Slide& slide, gdi::HDC front, int sense) {
   for (sh.fx.C_i = 0; sh.fx.C_i <= 1; ++sh.fx.C_i) {
     const gdi::HDC* pass = pictures[sh.fx.C_i];
     RunPass(
-        sh, sh.opt.Half_Spd,
+        sh, sh.opt.half_turn_speed,
         [&](const Phase& ph) { DrawCard(sh, slide, ph.half == Half::First ? pass[0] : pass[1], ph); },
         [&] {
           sh.fx.C_j = Wrap16(sh.fx.C_j + sense);
@@ -58,7 +58,7 @@ void MirrorFlipSlide(Show& sh, int16_t& Slide_Dir) {
   const MirrorFlip flip = down ? MirrorFlip::UpsideDown : MirrorFlip::LeftRight;
   const int limit = down ? sh.H() : sh.W();
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.Kaiten_Spd;
+  sh.tv.Move_Step = sh.opt.turn_speed;
   Slide slide{down ? StripAxis::Rows : StripAxis::Columns};
   sh.fx.C_j = 0;
 

@@ -16,7 +16,7 @@ void Stage(Show& sh, StripAxis axis, Recede first, gdi::HDC front, gdi::HDC last
   for (sh.fx.C_i = 0; sh.fx.C_i <= 3; ++sh.fx.C_i) {
     const gdi::HDC* pass = pictures[sh.fx.C_i];
     RunPass(
-        sh, sh.opt.Kaiten_Spd,
+        sh, sh.opt.turn_speed,
         [&](const Phase& ph) {
           const gdi::HDC picture = ph.half == Half::First ? pass[0] : pass[1];
           DrawStrips(sh, {PanelFace{panel, Face{picture, RecedeIn(first, ph.half)}}}, T, ph.k);

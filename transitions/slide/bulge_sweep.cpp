@@ -8,8 +8,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/system/numbers.h"
+#include "platform/system/random.h"
 #include "transitions/core/effect.h"
-#include "transitions/core/random.h"
 #include "transitions/slide/slide.h"
 
 namespace mv {

@@ -6,8 +6,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/system/numbers.h"
+#include "platform/system/random.h"
 #include "transitions/core/effect.h"
-#include "transitions/core/random.h"
 #include "transitions/slide/slide.h"
 
 namespace mv {
@@ -49,13 +49,13 @@ SlideCopy InCopy(int kind, int t, int W, int H) {
   }
 }
 
-// One slide: frames at t = Travel_Step * Frm_Cnt until the next t passes the area's size. The
+// One slide: frames at t = travel_step * Frm_Cnt until the next t passes the area's size. The
 // frame that passes it is never shown: the slide-out clears it, the slide-in leaves it under
 // whatever is drawn next.
 void RunSlide(Show& sh, int kind, bool bring_in) {
   // Speed and step are clamped where they are set; the guard keeps a bad value from looping.
-  const int s = std::max<int>(1, sh.opt.Kaiten_Spd);
-  const int step = std::max<int>(1, sh.opt.Travel_Step);
+  const int s = std::max<int>(1, sh.opt.turn_speed);
+  const int step = std::max<int>(1, sh.opt.travel_step);
   const int limit = kind < 2 ? sh.W() : sh.H();
   sh.tv.Frm_Cnt = 0;
   for (;;) {
@@ -139,7 +139,7 @@ void DrumPass(Show& sh, Drum& dr, int d) {
   const bool columns = d < 2;
   const int W = sh.W(), H = sh.H();
   const int L = columns ? W : H;
-  const int v = columns ? 2 * std::max<int>(1, sh.opt.Kaiten_Spd) : 2;
+  const int v = columns ? 2 * std::max<int>(1, sh.opt.turn_speed) : 2;
   const int phase_step = columns ? 4 : 2;
   // A line is drawn only strictly between these.
   const int low = columns ? 4 : 2;

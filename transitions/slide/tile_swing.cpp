@@ -83,7 +83,7 @@ void TileSwing(Show& sh, int16_t& kind) {
     fx.Tile_Y[i] = fx.Tile_Y2[i];
   }
   tv.Move_Step = 60;
-  tv.Circle_R = 3 * (sh.geo.Half_H - sh.opt.Travel_Step / 2.0) / 4;
+  tv.Circle_R = 3 * (sh.geo.Half_H - sh.opt.travel_step / 2.0) / 4;
 
   // Slots spread evenly, clockwise from just right of the top; the slot is where the tile's
   // top-left corner lies with the tile centred on the circle.

@@ -69,7 +69,8 @@ void TileFlipCentreRing(Show& sh, int16_t& mode) {
   const auto stage_of = [&](int16_t g) -> int16_t { return centre_first ? g : 1 - g; };
   int16_t group = 0;
   RunGroupedTurn(
-      sh, sh.opt.Half_Spd, group, 0, 2, GroupEndFrame::Shown, [&](int16_t g) { ClearStage(sh, stage_of(g)); },
+      sh, sh.opt.half_turn_speed, group, 0, 2, GroupEndFrame::Shown,
+      [&](int16_t g) { ClearStage(sh, stage_of(g)); },
       [&](int16_t g, const Phase& ph) { DrawStage(sh, stage_of(g), ph); },
       [&](int16_t g) {
         // The second stage ends in the whole-picture copy alone.

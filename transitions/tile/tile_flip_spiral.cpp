@@ -48,7 +48,7 @@ void TileFlipSpiral(Show& sh, int16_t& mode) {
   };
   int16_t turn_no = 0;
   RunGroupedTurn(
-      sh, sh.opt.Half_Spd, turn_no, 0, centre_block ? kCentreGroup + 1 : 16, GroupEndFrame::Shown,
+      sh, sh.opt.half_turn_speed, turn_no, 0, centre_block ? kCentreGroup + 1 : 16, GroupEndFrame::Shown,
       [&](int16_t g) { ClearTiles(sh, group_tiles(g)); },
       [&](int16_t g, const Phase& ph) {
         WriteWorkValue(sh, ph.half);

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 #include "transitions/core/strip_renderer.h"
 
 namespace mv {
@@ -20,7 +20,7 @@ double TileX(const Show& sh, int col);
 double TileY(const Show& sh, int row);
 
 // Each tile's box from its origin to origin + (Cell_W, Cell_H), both corners included, in
-// Back_Color.
+// back_color.
 void ClearTiles(Show& sh, std::span<const Tile> tiles);
 
 // Each tile copied from NEW, one pixel wider and higher than the tile (Cell_W + 1 by Cell_H + 1),

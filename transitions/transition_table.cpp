@@ -1,7 +1,9 @@
-#include "engine/transition_table.h"
+#include "transitions/transition_table.h"
 
+#include <string>
 #include <type_traits>
 
+#include "platform/system/verbose.h"
 #include "transitions/core/effect.h"
 #include "transitions/cube/cube.h"
 #include "transitions/flip/flip.h"
@@ -303,17 +305,16 @@ EffectBinding BindingOf(Proc p) {
   return {};  // not a procedure of the table
 }
 
-void RunTransition(Show& sh) {
+void RunTransition(Show& sh, int number) {
   // A frame's clear and strips are drawn together when the frame is shown.
   const gdi::HeldDraws held;
   sh.fx.Stop_Flg = false;
   sh.rc = gdi::SetStretchBltMode(sh.Display(), gdi::COLORONCOLOR);
-  const int n = sh.tv.Trans_No;
-  if (n >= 1 && n <= kTransitionCount) {
-    const TransitionEntry& e = kTable[static_cast<size_t>(n - 1)];
+  if (number >= 1 && number <= kTransitionCount) {
+    const TransitionEntry& e = kTable[static_cast<size_t>(number - 1)];
+    if (Verbose()) VerboseLog("transition " + std::to_string(number) + ": " + std::string(ProcName(e.proc)));
     EffectArgs args = e.args;
     if (const EffectBinding b = BindingOf(e.proc); b.call) b.call(sh, args);
-    if (n == kTransitionCount && sh.opt.Trans_Order == 0 && sh.fx.Trans_Done) sh.tv.Trans_No = 0;
   }
   sh.host.RefreshDisplay();
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
@@ -88,9 +88,8 @@ struct EffectBinding {
 };
 EffectBinding BindingOf(Proc p);
 
-// Runs transition tv.Trans_No (1..140; any other number runs nothing) to its end and shows the
-// result. Clears Stop_Flg first; after transition 140 in sequential order, when it finished,
-// sets Trans_No to 0 so that the next change runs transition 1.
-void RunTransition(Show& sh);
+// Runs transition `number` (1..140; any other number runs nothing) to its end and shows the
+// result. Clears Stop_Flg first. Which number comes next is the engine's choice.
+void RunTransition(Show& sh, int number);
 
 }  // namespace mv
