@@ -68,10 +68,11 @@ constexpr int kTransitionCount = 140;
 // of its entry's constants at every call, so what it does with them reaches nothing else.
 using EffectArgs = std::array<int16_t, 3>;
 
+// One numbered transition: its procedure and the constants it is called with, first argument
+// first. The procedure takes the first BindingOf(proc).arity of them; the rest are 0.
 struct TransitionEntry {
   Proc proc;
-  uint8_t argc;     // how many of `args` the procedure takes, 0..3
-  EffectArgs args;  // the constants, first argument first
+  EffectArgs args;
 };
 
 // Entries of transitions 1..140 at indexes 0..139. Fixed for the run.
@@ -80,13 +81,21 @@ const std::array<TransitionEntry, kTransitionCount>& TransitionTable();
 // The procedure's name, e.g. "FlipWhole".
 std::string_view ProcName(Proc p);
 
-// How the dispatcher calls a procedure: its function and how many arguments it takes.
+// How the dispatcher calls a procedure: its function and how many arguments it takes (from the
+// function's own signature).
 using EffectFn = void (*)(Show&, EffectArgs&);
 struct EffectBinding {
   EffectFn call = nullptr;
   int arity = -1;
 };
 EffectBinding BindingOf(Proc p);
+
+// A procedure's row: its name and binding.
+struct ProcInfo {
+  Proc proc;
+  std::string_view name;
+  EffectBinding binding;
+};
 
 // Runs transition `number` (1..140; any other number runs nothing) to its end and shows the
 // result. Clears Stop_Flg first. Which number comes next is the engine's choice.

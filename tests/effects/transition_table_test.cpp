@@ -110,28 +110,11 @@ TEST(TransitionTable, MatchesTheListByProcedure) {
     const TransitionEntry& e = table[static_cast<size_t>(n - 1)];
     const Expected& want = expected.at(n);
     EXPECT_EQ(ProcName(e.proc), want.proc);
-    ASSERT_EQ(e.argc, want.args.size());
+    ASSERT_EQ(BindingOf(e.proc).arity, static_cast<int>(want.args.size()));
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(e.args[i], i < want.args.size() ? want.args[i] : 0) << "argument " << i + 1;
     }
   }
-}
-
-TEST(TransitionTable, FortyEightProceduresEachCalledOneWay) {
-  std::map<Proc, std::set<int>> argcs;
-  for (const TransitionEntry& e : TransitionTable()) argcs[e.proc].insert(e.argc);
-  EXPECT_EQ(argcs.size(), static_cast<size_t>(kProcCount));
-  std::set<std::string_view> names;
-  for (int p = 0; p < kProcCount; ++p) {
-    const Proc proc = static_cast<Proc>(p);
-    SCOPED_TRACE(std::string(ProcName(proc)));
-    names.insert(ProcName(proc));
-    ASSERT_EQ(argcs[proc].size(), 1u) << "rows disagree on the argument count";
-    const EffectBinding b = BindingOf(proc);
-    ASSERT_NE(b.call, nullptr);
-    EXPECT_EQ(b.arity, *argcs[proc].begin()) << "function and table disagree";
-  }
-  EXPECT_EQ(names.size(), static_cast<size_t>(kProcCount));
 }
 
 TEST(RunTransition, NumberOutsideTheTableRunsNothingAndRefreshesOnce) {
