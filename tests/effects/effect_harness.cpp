@@ -125,43 +125,21 @@ struct EffectHarness::Active {
 };
 
 EffectHarness::EffectHarness(int width, int height, gdi::COLORREF background)
-    : show{opt, tv, geo, fx, *this}, width_(width), height_(height) {
-  opt.back_color = background;
-  opt.turn_speed = 2;
-  opt.half_turn_speed = 1;
-  opt.travel_step = 8;
-  geo.dyoko = static_cast<int16_t>(width);
-  geo.dtate = static_cast<int16_t>(height);
-  geo.Half_W = width / 2.0;
-  geo.Half_H = height / 2.0;
+    : OffscreenShow(width, height, background), width_(width), height_(height) {
   old_ = CodedPicture(Source::Old, width, height);
   new_ = CodedPicture(Source::New, width, height);
-  display_bmp_.reset(gdi::CreateBitmap32(width, height, background));
-  display_dc_.reset(gdi::CreateCompatibleDC(0));
-  gdi::SelectObject(display_dc_.get(), display_bmp_.get());
-  parent_dc_.reset(gdi::CreateCompatibleDC(0));
-  pic_dd_bmp_.reset(gdi::CreateBitmap32(width, height, background));
-  pic_dd_dc_.reset(gdi::CreateCompatibleDC(0));
-  gdi::SelectObject(pic_dd_dc_.get(), pic_dd_bmp_.get());
   PrepareBuffers(1);
-}
-
-EffectHarness::~EffectHarness() {
-  // Display's bitmap goes with its owner; the DC must not still hold it then.
-  gdi::SelectObject(display_dc_.get(), gdi::StockBitmap());
-  gdi::SelectObject(pic_dd_dc_.get(), gdi::StockBitmap());
 }
 
 void EffectHarness::PrepareBuffers(uint8_t new_buffer) {
   if (loaded_new_ == new_buffer && BuffersIntact(new_buffer)) return;
   // As the display start loads them: buffer 0 first, then buffer 1.
   for (uint8_t k = 0; k < 2; ++k) {
-    pics.Buf_Toggle = k;
-    pics.Mem_Pic(k).GetImageDC(pics, parent_dc_.get(), BitmapOf(k == new_buffer ? new_ : old_));
+    LoadBuffer(k, BitmapOf(k == new_buffer ? new_ : old_));
     loaded_dc_[k] = pics.Mem_Pic(k).hDC;
     loaded_bmp_[k] = gdi::CurrentBitmap(loaded_dc_[k]);
   }
-  pics.Load_Dc = parent_dc_.get();
+  pics.Load_Dc = ParentDC();
   loaded_new_ = new_buffer;
 }
 
@@ -175,7 +153,7 @@ bool EffectHarness::BuffersIntact(uint8_t new_buffer) {
 }
 
 QImage EffectHarness::DisplayImage() const {
-  return SurfaceImage(gdi::BitmapSurface(display_bmp_.get()));
+  return SurfaceImage(gdi::BitmapSurface(DisplayBitmap()));
 }
 
 void EffectHarness::CheckRunaway() {
@@ -184,7 +162,7 @@ void EffectHarness::CheckRunaway() {
 }
 
 void EffectHarness::RefreshDisplay() {
-  gdi::RecordRefresh(display_dc_.get());
+  gdi::RecordRefresh(DisplayDC());
   if (!active_) return;
   EffectRun& run = active_->run;
   ++run.frame_count;
@@ -205,10 +183,6 @@ void EffectHarness::DoEvents() {
   if (active_->options.on_yield) active_->options.on_yield(active_->run.yield_count, show);
 }
 
-void EffectHarness::HandOverToMirrorBuffer(gdi::HDC picture_dc) {
-  HandOverPicture(pics, HandOverTo::MirrorBuffer, picture_dc, picture_dc, HandOverPath());
-}
-
 void EffectHarness::Sleep(int ms) {
   if (active_) active_->run.sleeps.push_back({ms, active_->run.frame_count});
 }
@@ -218,8 +192,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   PrepareBuffers(o.new_buffer);
 
   // The entry state of the effect contract.
-  opt.turn_speed = o.speed;
-  opt.half_turn_speed = HalfTurnSpeed(o.speed);
+  SetSpeed(o.speed);
   pics.Buf_Toggle = o.new_buffer;
   tv.Frm_Cnt = 0;
   fx.Trans_Done = false;
@@ -233,7 +206,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
     fx.Cell_W = 3.5, fx.Cell_H = -2.5;
     fx.V_i = 17.5, fx.V_j = -4.25, fx.V_k = 11;
   }
-  const gdi::Surface display = gdi::BitmapSurface(display_bmp_.get());
+  const gdi::Surface display = gdi::BitmapSurface(DisplayBitmap());
   for (int y = 0; y < height_; ++y) {
     if (o.display_holds_old) {
       std::memcpy(display.row(y), old_.constScanLine(y), static_cast<size_t>(width_) * 4);
@@ -268,7 +241,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   }
   if (run.frame_count > 0) run.last_frame = DisplayImage();
   run.buffers_untouched = BuffersIntact(o.new_buffer);
-  run.display_dc_kept = gdi::CurrentBitmap(display_dc_.get()) == display_bmp_.get();
+  run.display_dc_kept = gdi::CurrentBitmap(DisplayDC()) == DisplayBitmap();
   return run;
 }
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/picture_buffer.h"
 #include "platform/gdi/gdi.h"
+#include "tools/offscreen/offscreen_show.h"
 #include "transitions/core/show.h"
 
 namespace mv::test {
@@ -94,16 +94,12 @@ struct EffectRun {
   bool display_dc_kept = true;     // Display's DC still holds its own bitmap
 };
 
-// The display state of the show at W x H: settings, picture buffers 0 and 1 loaded through the
-// buffers' own hand-over (OLD position-coded as Source::Old, NEW as Source::New), Display as a
-// bare bitmap. The state members are public so a test can set or read anything before or after
-// a run.
-class EffectHarness : public DisplayHost {
+// The display state of the show at W x H (an OffscreenShow): buffers 0 and 1 loaded with the
+// position-coded pictures (OLD as Source::Old, NEW as Source::New). The state members are public
+// so a test can set or read anything before or after a run.
+class EffectHarness : public OffscreenShow {
  public:
   EffectHarness(int width, int height, gdi::COLORREF background = kBackground);
-  ~EffectHarness() override;
-  EffectHarness(const EffectHarness&) = delete;
-  EffectHarness& operator=(const EffectHarness&) = delete;
 
   // Sets up the entry state of the effect contract and runs RunTransition once. Buffers 0 and 1
   // are restored first if an earlier run changed them.
@@ -118,24 +114,10 @@ class EffectHarness : public DisplayHost {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // DisplayHost, on the bare bitmap.
-  gdi::HDC DisplayDC() override { return display_dc_.get(); }
+  // The run's recording of refreshes, yields and waits.
   void RefreshDisplay() override;
   void DoEvents() override;
   void Sleep(int ms) override;
-  gdi::HDC OldDC() override { return pics.OldDC(); }
-  gdi::HDC NewDC() override { return pics.NewDC(); }
-  gdi::HDC MirrorDC() override { return pics.Mem_Pic(2).hDC; }
-  // Pic_DD: a W x H surface of the background colour.
-  gdi::HDC Pic_DD_hDC() override { return pic_dd_dc_.get(); }
-  void HandOverToMirrorBuffer(gdi::HDC picture_dc) override;
-
-  EffectOptions opt;
-  PictureBuffers pics;
-  TransitionVars tv;
-  Geometry geo;
-  EffectScratch fx;
-  Show show;
 
  private:
   struct Active;
@@ -148,11 +130,6 @@ class EffectHarness : public DisplayHost {
   int height_;
   QImage old_;
   QImage new_;
-  gdi::UniqueBitmap display_bmp_;
-  gdi::UniqueDC display_dc_;
-  gdi::UniqueDC parent_dc_;       // stands in for the picture box that lends the buffers their parent DC
-  gdi::UniqueBitmap pic_dd_bmp_;  // stands in for the composition surface Pic_DD
-  gdi::UniqueDC pic_dd_dc_;
   std::array<gdi::HDC, 2> loaded_dc_{};       // the buffers' DCs after the last load
   std::array<gdi::HBITMAP, 2> loaded_bmp_{};  // and their bitmaps
   int loaded_new_ = -1;                       // where NEW was loaded, -1 before the first load
