@@ -294,14 +294,14 @@ void RunTransition(Show& sh, int number) {
   // A frame's clear and strips are drawn together when the frame is shown.
   const gdi::HeldDraws held;
   sh.fx.Stop_Flg = false;
-  sh.rc = gdi::SetStretchBltMode(sh.Display(), gdi::COLORONCOLOR);
+  gdi::SetStretchBltMode(sh.Display(), gdi::COLORONCOLOR);
   if (number >= 1 && number <= kTransitionCount) {
     const TransitionEntry& e = kTable[static_cast<size_t>(number - 1)];
     if (Verbose()) VerboseLog("transition " + std::to_string(number) + ": " + std::string(ProcName(e.proc)));
     EffectArgs args = e.args;
     if (const EffectBinding b = BindingOf(e.proc); b.call) b.call(sh, args);
   }
-  sh.host.RefreshDisplay();
+  Refresh(sh);
 }
 
 }  // namespace mv

@@ -64,8 +64,8 @@ enum class Proc : uint8_t {
 constexpr int kProcCount = 48;
 constexpr int kTransitionCount = 140;
 
-// The argument holders: an effect receives up to three 16-bit values by reference, fresh copies
-// of its entry's constants at every call, so what it does with them reaches nothing else.
+// The argument holders: up to three 16-bit values, fresh copies of the entry's constants at
+// every call (why effects take them by reference: transitions/core/effect.h).
 using EffectArgs = std::array<int16_t, 3>;
 
 // One numbered transition: its procedure and the constants it is called with, first argument

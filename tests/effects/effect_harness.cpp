@@ -139,7 +139,6 @@ void EffectHarness::PrepareBuffers(uint8_t new_buffer) {
     loaded_dc_[k] = pics.Mem_Pic(k).hDC;
     loaded_bmp_[k] = gdi::CurrentBitmap(loaded_dc_[k]);
   }
-  pics.Load_Dc = ParentDC();
   loaded_new_ = new_buffer;
 }
 
@@ -200,11 +199,11 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   if (o.poison_stale) {
     tv.Step_Tbl = {-3, 7, -11, 13};
     tv.Move_Step = -5;
-    tv.Work_A = 123.25f, tv.Work_B = -77.5f, tv.Work_C = 9.75f;
+    tv.work.Work_A = 123.25f, tv.work.Work_B = -77.5f;
     tv.Circle_R = 999, tv.Circle_Dx = -3, tv.Circle_Dy = 5, tv.Circle_Ang = 7;
-    fx.Lp = -7, fx.Lp_Rev = 31, fx.Aux_A = -9, fx.Aux_B = 27, fx.Lay_Ord = 5, fx.C_i = -13, fx.C_j = 19;
+    fx.Lp_Rev = 31, fx.C_i = -13;
     fx.Cell_W = 3.5, fx.Cell_H = -2.5;
-    fx.V_i = 17.5, fx.V_j = -4.25, fx.V_k = 11;
+    fx.V_i = 17.5;
   }
   const gdi::Surface display = gdi::BitmapSurface(DisplayBitmap());
   for (int y = 0; y < height_; ++y) {

@@ -42,7 +42,6 @@ void DrawCubePairs(Show& sh, std::span<const CubeFace> faces, int T, int c) {
   int n_max = 0;
   for (const CubeFace& f : faces) n_max = std::max(n_max, StripCount(f.panel, T));
   for (int i = 0; i < n_max; ++i) {
-    sh.fx.Lp = Wrap16(i);
     for (const CubeFace& f : faces) {
       const int n = StripCount(f.panel, T);
       if (i >= n) continue;
@@ -54,20 +53,15 @@ void DrawCubePairs(Show& sh, std::span<const CubeFace> faces, int T, int c) {
   }
 }
 
-void WriteCubeWork(Show& sh, int c, int n, CubeWork kind) {
+void WriteCubeWork(Show& sh, int c) {
   const int T = HalfSpan(sh);
-  sh.tv.Work_A = Sng(2 * T - c);
-  sh.tv.Work_B = Sng(T - c);
-  sh.fx.Aux_A = CInt(double(c) * n + 1);
-  if (kind == CubeWork::TwoRows) {
-    sh.tv.Work_C = Sng(c + T);
-    sh.fx.Aux_B = CInt(double(T - c) * n + 1);
-  }
+  sh.tv.work.Work_A = Sng(2 * T - c);
+  sh.tv.work.Work_B = Sng(T - c);
 }
 
 void EndPass(Show& sh, gdi::HDC arrived) {
   sh.fx.Trans_Done = true;
-  sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), arrived, 0, 0, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), arrived, 0, 0, gdi::SRCCOPY);
 }
 
 }  // namespace mv

@@ -45,10 +45,8 @@ inline void DrawCubePairs(Show& sh, std::initializer_list<CubeFace> faces, int T
   DrawCubePairs(sh, std::span<const CubeFace>(faces.begin(), faces.size()), T, c);
 }
 
-// The work values of a drawn cube frame: Work_A = 2T - c, Work_B = T - c, Aux_A = c * n + 1; the
-// two-row and quadrant turns also Work_C = c + T and Aux_B = (T - c) * n + 1.
-enum class CubeWork : uint8_t { Plain, TwoRows };
-void WriteCubeWork(Show& sh, int c, int n, CubeWork kind = CubeWork::Plain);
+// The work values of a drawn cube frame: Work_A = 2T - c, Work_B = T - c.
+void WriteCubeWork(Show& sh, int c);
 
 // Whether counter c is a drawn frame of a single-phase turn of span T.
 constexpr bool CubeDrawn(int c, int T) {

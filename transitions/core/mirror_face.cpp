@@ -9,9 +9,9 @@ void BuildMirroredBackFace(Show& sh, gdi::HDC source, MirrorFlip flip) {
   const int W = sh.W(), H = sh.H();
   // Negative extents mirror the copy; either way it covers (0, 0)-(W-1, H-1).
   if (flip == MirrorFlip::UpsideDown) {
-    sh.rc = gdi::StretchBlt(pic_dd, 0, H, W, -H, source, 0, 0, W, H, gdi::SRCCOPY);
+    gdi::StretchBlt(pic_dd, 0, H, W, -H, source, 0, 0, W, H, gdi::SRCCOPY);
   } else {
-    sh.rc = gdi::StretchBlt(pic_dd, W, 0, -W, H, source, 0, 0, W, H, gdi::SRCCOPY);
+    gdi::StretchBlt(pic_dd, W, 0, -W, H, source, 0, 0, W, H, gdi::SRCCOPY);
   }
   // Pic_DD keeps its image in memory, so there is nothing to refresh before the hand-over.
   sh.host.HandOverToMirrorBuffer(pic_dd);

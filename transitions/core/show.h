@@ -56,7 +56,10 @@ struct TransitionVars {
   int16_t Frm_Cnt = 0;
   std::array<int16_t, 4> Step_Tbl{};
   int16_t Move_Step = 0;
-  float Work_A = 0, Work_B = 0, Work_C = 0;
+  // Written with each drawn frame of the turns (2T - c, T - c); nothing reads them.
+  struct {
+    float Work_A = 0, Work_B = 0;
+  } work;
   double Circle_R = 0, Circle_Dx = 0, Circle_Dy = 0, Circle_Ang = 0;
 };
 
@@ -70,9 +73,9 @@ struct Geometry {
 
 // Scratch shared by the effects, and the two transition flags.
 struct EffectScratch {
-  int16_t Lp = 0, Lp_Rev = 0, Aux_A = 0, Aux_B = 0, Lay_Ord = 0, C_i = 0, C_j = 0;
+  int16_t Lp_Rev = 0, C_i = 0;
   double Cell_W = 0, Cell_H = 0;
-  double V_i = 0, V_j = 0, V_k = 0;
+  double V_i = 0;
   std::vector<double> Tile_Dir, Tile_X, Tile_Y, Tile_X2, Tile_Y2, Step_X, Step_Y;
   bool Trans_Done = false;
   bool Stop_Flg = false;
@@ -86,7 +89,6 @@ struct Show {
   Geometry& geo;
   EffectScratch& fx;
   DisplayHost& host;
-  int32_t rc = 0;
 
   gdi::HDC Display() { return host.DisplayDC(); }
   gdi::HDC NewDC() { return host.NewDC(); }

@@ -60,7 +60,6 @@ void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k) {
   int n_max = 0;
   for (const PanelFace& pf : faces) n_max = std::max(n_max, StripCount(pf.panel, T));
   for (int i = 0; i < n_max; ++i) {
-    sh.fx.Lp = Wrap16(i);
     for (const PanelFace& pf : faces) {
       const int n = StripCount(pf.panel, T);
       if (i >= n) continue;
@@ -73,7 +72,7 @@ void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k) {
 
 void GroupEndBlit(Show& sh, const RealRect& r) {
   const int x = CLng(r.x), y = CLng(r.y);
-  sh.rc = gdi::BitBlt(sh.Display(), x, y, CLng(r.w), CLng(r.h), sh.NewDC(), x, y, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), x, y, CLng(r.w), CLng(r.h), sh.NewDC(), x, y, gdi::SRCCOPY);
 }
 
 // --- Tile-turn rule ---
@@ -111,7 +110,6 @@ void DrawLayer(Show& sh, const CrossLayer& layer, int T, int k) {
   const int n = StripCount(band0, T);
   sh.fx.Lp_Rev = Wrap16(CountDownStart(layer.face, n));
   for (int i = 0; i < n; ++i) {
-    sh.fx.Lp = Wrap16(i);
     for (int b = 0; b < layer.bands; ++b) {
       DrawStrip(sh, PanelFace{layer.Band(b), layer.face}, T, k, i, sh.fx.Lp_Rev);
     }

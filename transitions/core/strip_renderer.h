@@ -48,6 +48,11 @@ struct Panel {
 // The panel of a rectangle for the given strip axis.
 Panel PanelOf(StripAxis axis, const RealRect& r);
 
+// The whole display area, (0, 0) to (W, H).
+inline RealRect WholePicture(const Show& sh) {
+  return RealRect{0, 0, double(sh.W()), double(sh.H())};
+}
+
 // Where the thinner strips of a face lie along its panel. Every packing draws strip i with
 // thickness T - k at P + (T - k) * i + offset:
 //   centred  offset k * (S \ 2T): the face sits about the panel's centre line;
@@ -196,12 +201,12 @@ inline constexpr auto kNoClear = [] {};
 
 // A whole picture painted as the frame's backdrop in place of the clear.
 inline void Backdrop(Show& sh, gdi::HDC picture) {
-  sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
 }
 
 // The work value 2T - c of a drawn frame: Work_A in the first half, Work_B in the second.
 inline void WriteWorkValue(Show& sh, Half half) {
-  (half == Half::First ? sh.tv.Work_A : sh.tv.Work_B) = Sng(2 * HalfSpan(sh) - sh.tv.Frm_Cnt);
+  (half == Half::First ? sh.tv.work.Work_A : sh.tv.work.Work_B) = Sng(2 * HalfSpan(sh) - sh.tv.Frm_Cnt);
 }
 
 // Whether the frame that ends a group is refreshed and followed by a yield (the families differ).

@@ -48,7 +48,6 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
   const int W = sh.W(), H = sh.H();
   const bool columns = orientation == 1;
   const int B = IntDiv(columns ? W : H, q);
-  const int n = IntDiv(B, T);
   // Any other orientation draws nothing.
   std::vector<CubeFace> cubes;
   if (orientation == 1 || orientation == 2) {
@@ -64,7 +63,7 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
   RunDriftAndReturn(
       sh, sh.opt.turn_speed, T,
       [&](DriftPhase, int c) {
-        WriteCubeWork(sh, c, n);
+        WriteCubeWork(sh, c);
         for (CubeFace& cube : cubes) {
           cube.leaving = faces.Leaving(sh);
           cube.arriving = faces.Arriving(sh);

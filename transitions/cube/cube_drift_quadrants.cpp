@@ -42,7 +42,6 @@ void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   sh.fx.Stop_Flg = false;
 
   const int B = IntDiv(sh.W(), Cut_P);
-  const int n = IntDiv(B, T);
   using enum Quadrant;
   std::array<CubeFace, 4> cubes = {QuadrantCube(sh, TopLeft, B, 0, 0), QuadrantCube(sh, TopRight, B, 0, 0),
                                    QuadrantCube(sh, BottomLeft, B, 0, 0),
@@ -54,7 +53,7 @@ void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   RunDriftAndReturn(
       sh, sh.opt.turn_speed, T,
       [&](DriftPhase, int c) {
-        WriteCubeWork(sh, c, n, CubeWork::TwoRows);
+        WriteCubeWork(sh, c);
         for (size_t q = 0; q < cubes.size(); ++q) {
           cubes[q].leaving = faces.Leaving(sh);
           cubes[q].arriving = faces.Arriving(sh);

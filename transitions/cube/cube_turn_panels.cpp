@@ -27,8 +27,7 @@ std::vector<CubeFace> PanelLayout(Show& sh, int axis, int count, gdi::HDC leavin
 }
 
 void DrawPanels(Show& sh, const std::vector<CubeFace>& faces, int c) {
-  const int n = faces.empty() ? 0 : StripCount(faces.front().panel, T);
-  WriteCubeWork(sh, c, n);
+  WriteCubeWork(sh, c);
   DrawCubePairs(sh, faces, T, c);
 }
 
@@ -68,11 +67,10 @@ void CubeTurnTwoRows(Show& sh, int16_t& count) {
     faces.push_back(CubeFace{Panel{StripAxis::Columns, P, h, double(span), h}, CubeSide::Mirrored, sh.OldDC(),
                              sh.NewDC(), Wrap16(k)});
   }
-  const int n = IntDiv(span, T);
   RunCubeTurn(
       sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](int c) {
-        WriteCubeWork(sh, c, n, CubeWork::TwoRows);
+        WriteCubeWork(sh, c);
         DrawCubePairs(sh, faces, T, c);
       },
       [&] { FinishTransition(sh); });

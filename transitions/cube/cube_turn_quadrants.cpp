@@ -30,8 +30,8 @@ void ClearQuadrant(Show& sh, Quadrant q) {
 
 // One closing blit of a quadrant's NEW picture, half the display in size.
 void QuadrantBlit(Show& sh, int dx, int dy, int sx, int sy) {
-  sh.rc = gdi::BitBlt(sh.Display(), dx, dy, CLng(sh.geo.Half_W), CLng(sh.geo.Half_H), sh.NewDC(), sx, sy,
-                      gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), dx, dy, CLng(sh.geo.Half_W), CLng(sh.geo.Half_H), sh.NewDC(), sx, sy,
+              gdi::SRCCOPY);
 }
 
 }  // namespace
@@ -45,7 +45,6 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
       order == 1 ? std::vector<std::vector<Quadrant>>{{TopLeft}, {TopRight}, {BottomRight}, {BottomLeft}}
                  : std::vector<std::vector<Quadrant>>{{TopLeft, BottomRight}, {TopRight, BottomLeft}};
   const int span = IntDiv(sh.W(), columns);
-  const int n = IntDiv(span, T);
   const int hw = CLng(sh.geo.Half_W), hh = CLng(sh.geo.Half_H);
   std::vector<std::vector<CubeFace>> cubes;
   for (const auto& group : groups) {
@@ -60,7 +59,7 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
         for (Quadrant q : groups[size_t(g)]) ClearQuadrant(sh, q);
       },
       [&](int g, int c) {
-        WriteCubeWork(sh, c, n, CubeWork::TwoRows);
+        WriteCubeWork(sh, c);
         DrawCubePairs(sh, cubes[size_t(g)], T, c);
       },
       [&](int g) {

@@ -32,7 +32,6 @@ void DrawTileSet(Show& sh, const std::array<int, 8>& order, const Offsets& off, 
   const int n = StripCount(TilePanel(sh.W(), sh.H(), TileOf(order[0])), T);
   sh.fx.Lp_Rev = Wrap16(n - 1);
   for (int i = 0; i < n; ++i) {
-    sh.fx.Lp = Wrap16(i);
     for (int t : order) {
       const Tile tile = TileOf(t);
       const int e = TileRecede(tile, ph.half) == Recede::Far ? i : sh.fx.Lp_Rev;

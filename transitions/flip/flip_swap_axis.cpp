@@ -6,8 +6,8 @@ namespace mv {
 void FlipSwapAxis(Show& sh, int16_t& order) {
   constexpr int16_t T = 24;
   SetStepTable(sh, 2 * T, T);
-  const Panel rows = PanelOf(StripAxis::Rows, RealRect{0, 0, double(sh.W()), double(sh.H())});
-  const Panel columns = PanelOf(StripAxis::Columns, RealRect{0, 0, double(sh.W()), double(sh.H())});
+  const Panel rows = PanelOf(StripAxis::Rows, WholePicture(sh));
+  const Panel columns = PanelOf(StripAxis::Columns, WholePicture(sh));
 
   // No clear: every drawn frame starts with the other picture whole behind the turning face.
   RunFrameLoop(sh, sh.opt.turn_speed, kNoClear, [&](const Phase& ph) {

@@ -7,7 +7,7 @@ void FlipWhole(Show& sh, int16_t& sense, int16_t& axis) {
   constexpr int16_t T = 24;
   SetStepTable(sh, 2 * T, T);
   const StripAxis strips = axis == 1 ? StripAxis::Rows : StripAxis::Columns;
-  const Panel whole = PanelOf(strips, RealRect{0, 0, double(sh.W()), double(sh.H())});
+  const Panel whole = PanelOf(strips, WholePicture(sh));
   // Sense 1 recedes bottom then top with row strips, left then right with column strips.
   const Recede first = (sense == 1) == (axis == 1) ? Recede::Far : Recede::Near;
 

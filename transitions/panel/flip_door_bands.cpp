@@ -10,7 +10,6 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
   SetStepTable(sh, 2 * T, T);
   const int W = sh.W(), H = sh.H();
   const int p = W / 4, q = H / 3;
-  const int n = p / T;
   const bool by_rows = kind == 1;
   const int16_t bands = by_rows ? 3 : 4;
   // These door faces have no near-edge shift.
@@ -33,7 +32,7 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
   // Top and bottom rows fold OLD toward the left edge and unfold NEW from the right; the middle
   // row is mirrored.
   auto draw = [&](int16_t b, const Phase& ph) {
-    WriteDoorAnchors(sh, ph.half, n, kNoShift.Of(ph.half));
+    WriteDoorAnchors(sh, ph.half);
     std::array<PanelFace, 4> faces;
     const int count = by_rows ? 4 : 3;
     for (int m = 0; m < count; ++m) {

@@ -6,7 +6,7 @@ namespace mv {
 void FlipDoubleDoor(Show& sh, int16_t& kind) {
   constexpr int16_t T = 24;
   SetStepTable(sh, 2 * T, T);
-  const DoubleDoors doors = DoubleDoorsOf(sh, T);
+  const DoubleDoors doors = DoubleDoorsOf(sh);
   // Kind 1: the new doors hang at the centre line and open outward; otherwise they hang at the
   // outer edges and close in.
   const bool from_outer_edges = kind != 1;

@@ -6,7 +6,7 @@ namespace mv {
 void FlipDoubleDoorSwing(Show& sh) {
   constexpr int16_t T = 24;
   SetStepTable(sh, 2 * T, T);
-  const DoubleDoors doors = DoubleDoorsOf(sh, T);
+  const DoubleDoors doors = DoubleDoorsOf(sh);
 
   RunFrameLoop(
       sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },

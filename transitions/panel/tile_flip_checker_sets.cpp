@@ -39,7 +39,7 @@ void ClearTile(Show& sh, Tile t, double height) {
 void CopyTile(Show& sh, Tile t, gdi::HDC picture, int height) {
   const RealRect r = TileRect(sh, t);
   const int x = CLng(r.x), y = CLng(r.y);
-  sh.rc = gdi::BitBlt(sh.Display(), x, y, CLng(r.w), height, picture, x, y, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), x, y, CLng(r.w), height, picture, x, y, gdi::SRCCOPY);
 }
 
 // One wipe: V_i from 0 to Cell_H by Move_Step, each step drawn, refreshed and yielded.

@@ -51,7 +51,7 @@ void FlipNestedFrames(Show& sh) {
       } else {
         FinishTransition(sh);
       }
-      if (k < 4) sh.rc = gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
+      if (k < 4) gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
     });
   }
 }

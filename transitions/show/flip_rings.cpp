@@ -41,7 +41,7 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
       } else {
         FinishTransition(sh);
       }
-      sh.rc = gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
     });
     K -= 2;
   }

@@ -25,8 +25,7 @@ struct WobbleFrame {
 
 void DrawLayer(Show& sh, StripAxis axis, gdi::HDC picture, bool opposite, int k) {
   const Recede first = FlipFirstEdge(axis);
-  const PanelFace face{PanelOf(axis, RealRect{0, 0, double(sh.W()), double(sh.H())}),
-                       Face{picture, opposite ? Other(first) : first}};
+  const PanelFace face{PanelOf(axis, WholePicture(sh)), Face{picture, opposite ? Other(first) : first}};
   DrawStrips(sh, {face}, T, k);
 }
 

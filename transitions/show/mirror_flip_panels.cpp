@@ -16,8 +16,7 @@ void MirrorFlipPanels(Show& sh, int16_t& Axis_Sel, int16_t& Panel_Cnt) {
   const gdi::HDC back = BackFaceDC(sh);
   const gdi::HDC pictures[3][2] = {{sh.OldDC(), back}, {back, sh.OldDC()}, {sh.OldDC(), sh.NewDC()}};
   std::vector<PanelFace> faces;
-  for (sh.fx.C_j = 0; sh.fx.C_j <= 2; ++sh.fx.C_j) {
-    const gdi::HDC* pass = pictures[sh.fx.C_j];
+  for (const auto& pass : pictures) {
     // Equal panels side by side (columns) or stacked (rows), all turning together.
     const int m = Panel_Cnt;
     const int span = m > 0 ? IntDiv(columns ? sh.W() : sh.H(), m) : 0;

@@ -30,12 +30,12 @@ void RunPass(Show& sh, int16_t s, Draw&& draw, End&& end_frame, After&& after_fr
 // The end frame of a pass: Trans_Done, then the pass's second picture whole at (x, y).
 inline void PassEnd(Show& sh, gdi::HDC picture, int x = 0, int y = 0) {
   sh.fx.Trans_Done = true;
-  sh.rc = gdi::BitBlt(sh.Display(), x, y, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), x, y, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
 }
 
 // The whole picture as one panel.
 inline Panel WholePanel(const Show& sh, StripAxis axis) {
-  return PanelOf(axis, RealRect{0, 0, double(sh.W()), double(sh.H())});
+  return PanelOf(axis, WholePicture(sh));
 }
 
 }  // namespace mv

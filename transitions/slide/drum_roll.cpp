@@ -62,15 +62,15 @@ void RunSlide(Show& sh, int kind, bool bring_in) {
     ClearDisplay(sh);
     const int t = step * sh.tv.Frm_Cnt;
     const SlideCopy c = bring_in ? InCopy(kind, t, sh.W(), sh.H()) : OutCopy(kind, t, sh.W(), sh.H());
-    sh.rc =
-        gdi::BitBlt(sh.Display(), c.x, c.y, c.w, c.h, bring_in ? sh.NewDC() : sh.OldDC(), 0, 0, gdi::SRCCOPY);
+
+    gdi::BitBlt(sh.Display(), c.x, c.y, c.w, c.h, bring_in ? sh.NewDC() : sh.OldDC(), 0, 0, gdi::SRCCOPY);
     sh.tv.Frm_Cnt = Wrap16(sh.tv.Frm_Cnt + s);
     if (step * sh.tv.Frm_Cnt > limit) {
       if (!bring_in) ClearDisplay(sh);
       return;
     }
     EndFrame(sh);
-    sh.host.Sleep(10);
+    Pause(sh, 10);
   }
 }
 
@@ -158,9 +158,9 @@ void DrumPass(Show& sh, Drum& dr, int d) {
     if (along <= low || along >= high) return;
     const int across = CLng(across_off + static_cast<double>(dr.Coord_S[Tbl_Idx]));
     if (columns)
-      sh.rc = gdi::BitBlt(sh.Display(), along, across, 1, H, old_dc, Src_Pos, 0, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), along, across, 1, H, old_dc, Src_Pos, 0, gdi::SRCCOPY);
     else
-      sh.rc = gdi::BitBlt(sh.Display(), across, along, W, 1, old_dc, 0, Src_Pos, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), across, along, W, 1, old_dc, 0, Src_Pos, gdi::SRCCOPY);
   };
 
   for (;;) {

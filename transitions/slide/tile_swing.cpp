@@ -46,8 +46,8 @@ void FlyLeg(Show& sh, const Leg& leg, int32_t N) {
     ClearDisplay(sh);
     // In tile order: a higher-numbered tile lies on top.
     for (int32_t i = 1; i <= N; ++i)
-      sh.rc = gdi::BitBlt(sh.Display(), CLng(fx.Tile_X[i]), CLng(fx.Tile_Y[i]), kTile, kTile, src,
-                          static_cast<int>(fx.Tile_X2[i]), static_cast<int>(fx.Tile_Y2[i]), gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), CLng(fx.Tile_X[i]), CLng(fx.Tile_Y[i]), kTile, kTile, src,
+                  static_cast<int>(fx.Tile_X2[i]), static_cast<int>(fx.Tile_Y2[i]), gdi::SRCCOPY);
     EndFrame(sh);
   }
 }

@@ -65,7 +65,7 @@ void TileFlipSpiral(Show& sh, int16_t& mode) {
             DrawTileLoop(sh, lower_right, ph);
           }
         }
-        sh.host.Sleep(kTurnPauseMs);
+        Pause(sh, kTurnPauseMs);
       },
       [&](int16_t g) { TileEndBlits(sh, group_tiles(g)); });
 }
