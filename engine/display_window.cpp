@@ -115,10 +115,10 @@ void Marovinta_S::OnLoad() {
   lbl_Seq.SetForeColor(Inverse(opt.effect.back_color));
   lbl_Seq.SetCaption("");
 
-  geo.dtate = opt.Size_H;
-  geo.dyoko = opt.Size_W;
-  geo.Half_W = W() / 2.0;
-  geo.Half_H = H() / 2.0;
+  geo.height = opt.Size_H;
+  geo.width = opt.Size_W;
+  geo.half_width = W() / 2.0;
+  geo.half_height = H() / 2.0;
   Display.SetHeight(H());
   Display.SetWidth(W());
   Pic_DD.SetHeight(H());

@@ -85,8 +85,8 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
 
  private:
   bool StartedWithS() const { return b.StartedWithS(); }
-  int16_t W() const { return geo.dyoko; }
-  int16_t H() const { return geo.dtate; }
+  int16_t W() const { return geo.width; }
+  int16_t H() const { return geo.height; }
   // Composition steps 2 to 7: picture i fitted (or at its own size) into Pic_DD.
   void ComposePicture(int16_t i);
   // Starts decoding picture i for the composition at the display size.

@@ -166,10 +166,10 @@ void CheckContract(EffectHarness& h, const RunOptions& o) {
   EXPECT_TRUE(r.buffers_untouched);
   EXPECT_TRUE(r.display_dc_kept);
   EXPECT_EQ(h.pics.Buf_Toggle, o.new_buffer);
-  EXPECT_EQ(h.geo.dyoko, h.width());
-  EXPECT_EQ(h.geo.dtate, h.height());
-  EXPECT_EQ(h.geo.Half_W, h.width() / 2.0);
-  EXPECT_EQ(h.geo.Half_H, h.height() / 2.0);
+  EXPECT_EQ(h.geo.width, h.width());
+  EXPECT_EQ(h.geo.height, h.height());
+  EXPECT_EQ(h.geo.half_width, h.width() / 2.0);
+  EXPECT_EQ(h.geo.half_height, h.height() / 2.0);
   EXPECT_EQ(h.opt.turn_speed, o.speed);
   EXPECT_EQ(h.opt.half_turn_speed, std::max(o.speed / 2, 1));
   EXPECT_EQ(h.opt.travel_step, 8);

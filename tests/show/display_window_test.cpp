@@ -168,7 +168,7 @@ class ShowTest : public testing::DataFolderTest {
     return s ? s.row(y)[x] & 0xFFFFFF : 0xDEAD;
   }
   uint32_t NewCentre() const {
-    return BufferPixel(window->pics.Buf_Toggle, window->geo.dyoko / 2, window->geo.dtate / 2);
+    return BufferPixel(window->pics.Buf_Toggle, window->geo.width / 2, window->geo.height / 2);
   }
   std::string Caption(int16_t trans, int16_t img) const {
     return std::to_string(trans) + "/140 " + files::ToUtf8(b.start.Img_List[static_cast<size_t>(img)]);

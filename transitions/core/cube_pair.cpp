@@ -32,7 +32,7 @@ void DrawCubeStrip(Show& sh, const CubeFace& face, int T, int c, int i, int j) {
 CubeFace QuadrantCube(const Show& sh, Quadrant q, int span, gdi::HDC leaving, gdi::HDC arriving) {
   const bool right = q == Quadrant::TopRight || q == Quadrant::BottomRight;
   const bool bottom = q == Quadrant::BottomLeft || q == Quadrant::BottomRight;
-  const double h = sh.geo.Half_H;
+  const double h = sh.geo.half_height;
   const int16_t column = right ? 1 : 0;
   return CubeFace{Panel{StripAxis::Columns, double(span) * column, bottom ? h : 0.0, double(span), h},
                   bottom ? CubeSide::Mirrored : CubeSide::Pair, leaving, arriving, column};

@@ -32,7 +32,7 @@ struct CubeFace {
   int dx = 0, dy = 0;
 };
 
-// A quadrant of column strips `span` wide (column 0 or 1, panel index = column) and Half_H high:
+// A quadrant of column strips `span` wide (column 0 or 1, panel index = column) and half_height high:
 // top quadrants turn as cube pairs, bottom ones as mirrored pairs.
 CubeFace QuadrantCube(const Show& sh, Quadrant q, int span, gdi::HDC leaving, gdi::HDC arriving);
 

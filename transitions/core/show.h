@@ -65,10 +65,10 @@ struct TransitionVars {
 
 // Display geometry, fixed for the show.
 struct Geometry {
-  int16_t dyoko = 0;  // W
-  int16_t dtate = 0;  // H
-  double Half_W = 0;  // W / 2
-  double Half_H = 0;  // H / 2
+  int16_t width = 0;       // dyoko: W
+  int16_t height = 0;      // dtate: H
+  double half_width = 0;   // Half_W: W / 2
+  double half_height = 0;  // Half_H: H / 2
 };
 
 // Scratch shared by the effects, and the two transition flags.
@@ -93,8 +93,8 @@ struct Show {
   gdi::HDC Display() { return host.DisplayDC(); }
   gdi::HDC NewDC() { return host.NewDC(); }
   gdi::HDC OldDC() { return host.OldDC(); }
-  int W() const { return geo.dyoko; }
-  int H() const { return geo.dtate; }
+  int W() const { return geo.width; }
+  int H() const { return geo.height; }
 };
 
 }  // namespace mv

@@ -131,7 +131,7 @@ const QuadrantLayout& QuadrantLayoutOf(int layout) {
 }
 
 RealRect QuadrantRect(const Show& sh, Quadrant q) {
-  const double hw = sh.geo.Half_W, hh = sh.geo.Half_H;
+  const double hw = sh.geo.half_width, hh = sh.geo.half_height;
   const bool right = q == Quadrant::TopRight || q == Quadrant::BottomRight;
   const bool bottom = q == Quadrant::BottomLeft || q == Quadrant::BottomRight;
   return RealRect{right ? hw : 0.0, bottom ? hh : 0.0, hw, hh};

@@ -313,7 +313,7 @@ struct QuadrantLayout {
 // value gives layout 2, whose column quadrants recede on the picture's outer edges first.
 const QuadrantLayout& QuadrantLayoutOf(int layout);
 
-// The quadrant's rectangle: origin (0 or Half_W, 0 or Half_H), Half_W x Half_H, reals.
+// The quadrant's rectangle: origin (0 or half_width, 0 or half_height), half_width x half_height, reals.
 RealRect QuadrantRect(const Show& sh, Quadrant q);
 
 // One quadrant turning in a half: its rectangle as a panel of the turn's strip axis, the edge

@@ -82,14 +82,14 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
         double limit = 0;
         switch (mode) {
           case 1:
-            band = 2, limit = sh.geo.Half_W;
+            band = 2, limit = sh.geo.half_width;
             break;
           case 2:
           case 5:
             limit = H;
             break;
           case 3:
-            band = 2, limit = sh.geo.Half_H;
+            band = 2, limit = sh.geo.half_height;
             break;
           case 4:
           case 6:

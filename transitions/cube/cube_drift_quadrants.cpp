@@ -48,7 +48,7 @@ void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
                                    QuadrantCube(sh, BottomRight, B, 0, 0)};
   const Drift drift = QuadrantDrift(pattern, sh.tv.Move_Step);
   const int W = sh.W(), H = sh.H();
-  const double hw = sh.geo.Half_W, hh = sh.geo.Half_H;
+  const double hw = sh.geo.half_width, hh = sh.geo.half_height;
 
   RunDriftAndReturn(
       sh, sh.opt.turn_speed, T,

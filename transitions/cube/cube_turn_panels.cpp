@@ -56,7 +56,7 @@ void CubeTurnTwoRows(Show& sh, int16_t& count) {
   SetStepTable(sh, 2 * T, T);
   const int columns = std::max<int>(count, 0);
   const int span = IntDiv(sh.W(), columns);
-  const double h = sh.geo.Half_H;
+  const double h = sh.geo.half_height;
   // Per column: the top half as a cube pair, then the bottom half as a mirrored pair.
   std::vector<CubeFace> faces;
   faces.reserve(static_cast<size_t>(2 * columns));

@@ -70,9 +70,8 @@ std::array<int, 2> OutDrift(int pattern, int dir, int d) {
 
 }  // namespace
 
-void TileTumbleDrift(Show& sh, int16_t& Drift_Ptn) {
+void TileTumbleDrift(Show& sh, int16_t& pattern) {
   const int d = sh.opt.travel_step;
-  const int pattern = Drift_Ptn;
   sh.fx.Tile_Dir.assign(kTiles + 1, 0.0);
   Offsets off;
   SetStepTable(sh, 2 * T, T);

@@ -28,9 +28,9 @@ RealRect PieceRect(const Show& sh, Piece p) {
   const double W = sh.W(), H = sh.H();
   switch (p) {
     case Piece::LeftHalf:
-      return {0, 0, sh.geo.Half_W, H};
+      return {0, 0, sh.geo.half_width, H};
     case Piece::RightHalf:
-      return {sh.geo.Half_W, 0, sh.geo.Half_W, H};
+      return {sh.geo.half_width, 0, sh.geo.half_width, H};
     case Piece::Quarter0:
     case Piece::Quarter1:
     case Piece::Quarter2:

@@ -20,7 +20,7 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
   // band edge, a single-precision real.
   const float third = float(H) / 3.0f;
   const float row_ends[] = {third, third + third, float(H)};
-  const float column_ends[] = {float(W) / 4.0f, float(sh.geo.Half_W), float(3 * W) / 4.0f, float(W)};
+  const float column_ends[] = {float(W) / 4.0f, float(sh.geo.half_width), float(3 * W) / 4.0f, float(W)};
   auto clear = [&](int16_t b) {
     if (by_rows) {
       ClearBox(sh, 0, b * q, W, row_ends[b]);

@@ -22,10 +22,10 @@ struct TileSet {
 constexpr TileSet kOddSet{kOddRowMajor, kOddFirst, kOddSecond};
 constexpr TileSet kEvenSet{kEvenRowMajor, kEvenBoth, kEvenBoth};
 
-// A tile's origin as reals: 0, Cell_W, Half_W, Half_W + Cell_W across, likewise down.
+// A tile's origin as reals: 0, Cell_W, half_width, half_width + Cell_W across, likewise down.
 RealRect TileRect(const Show& sh, Tile t) {
-  const double x0 = t.col < 2 ? t.col * sh.fx.Cell_W : sh.geo.Half_W + (t.col - 2) * sh.fx.Cell_W;
-  const double y0 = t.row < 2 ? t.row * sh.fx.Cell_H : sh.geo.Half_H + (t.row - 2) * sh.fx.Cell_H;
+  const double x0 = t.col < 2 ? t.col * sh.fx.Cell_W : sh.geo.half_width + (t.col - 2) * sh.fx.Cell_W;
+  const double y0 = t.row < 2 ? t.row * sh.fx.Cell_H : sh.geo.half_height + (t.row - 2) * sh.fx.Cell_H;
   return {x0, y0, sh.fx.Cell_W, sh.fx.Cell_H};
 }
 

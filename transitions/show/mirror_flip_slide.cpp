@@ -53,8 +53,8 @@ void Pair(Show& sh, Slide& slide, gdi::HDC front, int sense) {
 
 }  // namespace
 
-void MirrorFlipSlide(Show& sh, int16_t& Slide_Dir) {
-  const bool down = Slide_Dir == 1;
+void MirrorFlipSlide(Show& sh, int16_t& direction) {
+  const bool down = direction == 1;
   const MirrorFlip flip = down ? MirrorFlip::UpsideDown : MirrorFlip::LeftRight;
   const int limit = down ? sh.H() : sh.W();
   SetStepTable(sh, 2 * T, T);

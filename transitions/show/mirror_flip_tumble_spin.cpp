@@ -27,11 +27,11 @@ void Stage(Show& sh, StripAxis axis, Recede first, gdi::HDC front, gdi::HDC last
 
 }  // namespace
 
-void MirrorFlipTumbleSpin(Show& sh, int16_t& Edge_Sel) {
+void MirrorFlipTumbleSpin(Show& sh, int16_t& edge) {
   SetStepTable(sh, 2 * T, T);
   // 1: the bottom recedes first in the tumble and the left in the spin; otherwise the top and
   // the right.
-  const bool one = Edge_Sel == 1;
+  const bool one = edge == 1;
   BuildMirroredBackFace(sh, sh.OldDC(), MirrorFlip::UpsideDown);
   Stage(sh, StripAxis::Rows, one ? Recede::Far : Recede::Near, sh.OldDC(), sh.NewDC());
   BuildMirroredBackFace(sh, sh.NewDC(), MirrorFlip::LeftRight);

@@ -22,7 +22,7 @@ constexpr std::array<Tile, 6> kRingRows = {{{0, 0}, {2, 0}, {0, 2}, {3, 1}, {1, 
 void ClearStage(Show& sh, int16_t stage) {
   const double W = sh.W(), H = sh.H();
   const double cw = sh.fx.Cell_W, ch = sh.fx.Cell_H;
-  const double right = cw + sh.geo.Half_W, bottom = ch + sh.geo.Half_H;
+  const double right = cw + sh.geo.half_width, bottom = ch + sh.geo.half_height;
   if (stage == kCentreStage) {
     ClearBox(sh, cw, ch, right, bottom);
     return;
@@ -55,8 +55,8 @@ void StageEndBlit(Show& sh, int16_t stage) {
     return;
   }
   GroupEndBlit(sh, RealRect{0, 0, W, blit_h});
-  GroupEndBlit(sh, RealRect{sh.fx.Cell_W + sh.geo.Half_W, 0, blit_w, H});
-  GroupEndBlit(sh, RealRect{0, sh.fx.Cell_H + sh.geo.Half_H, W, blit_h});
+  GroupEndBlit(sh, RealRect{sh.fx.Cell_W + sh.geo.half_width, 0, blit_w, H});
+  GroupEndBlit(sh, RealRect{0, sh.fx.Cell_H + sh.geo.half_height, W, blit_h});
   GroupEndBlit(sh, RealRect{0, 0, blit_w, H});
 }
 

@@ -15,7 +15,7 @@ inline constexpr int16_t kTileT = 12;
 // On entry: Step_Tbl(0) = 24, Step_Tbl(1) = 12, Cell_W = W / 4 and Cell_H = H / 4 as reals.
 void SetUpTileGrid(Show& sh);
 
-// The grid's column origins 0, Cell_W, Half_W, Half_W + Cell_W, and the row origins likewise.
+// The grid's column origins 0, Cell_W, half_width, half_width + Cell_W, and the row origins likewise.
 double TileX(const Show& sh, int col);
 double TileY(const Show& sh, int row);
 
