@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/effects/effect_harness.h"
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 
 namespace mv {

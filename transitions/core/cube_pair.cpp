@@ -39,18 +39,14 @@ CubeFace QuadrantCube(const Show& sh, Quadrant q, int span, gdi::HDC leaving, gd
 }
 
 void DrawCubePairs(Show& sh, std::span<const CubeFace> faces, int T, int c) {
-  int n_max = 0;
-  for (const CubeFace& f : faces) n_max = std::max(n_max, StripCount(f.panel, T));
-  for (int i = 0; i < n_max; ++i) {
-    for (const CubeFace& f : faces) {
-      const int n = StripCount(f.panel, T);
-      if (i >= n) continue;
-      const int j = n - 1 - i;
-      sh.fx.Lp_Rev = Wrap16(j);
-      sh.fx.C_i = f.index;
-      DrawCubeStrip(sh, f, T, c, i, j);
-    }
-  }
+  ForEachStripMajor(
+      faces, [T](const CubeFace& f) { return StripCount(f.panel, T); },
+      [&](const CubeFace& f, int i, int n) {
+        const int j = n - 1 - i;
+        sh.fx.Lp_Rev = Wrap16(j);
+        sh.fx.C_i = f.index;
+        DrawCubeStrip(sh, f, T, c, i, j);
+      });
 }
 
 void WriteCubeWork(Show& sh, int c) {

@@ -57,17 +57,13 @@ void DrawStrip(Show& sh, const PanelFace& pf, int T, int k, int i, int j) {
 }
 
 void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k) {
-  int n_max = 0;
-  for (const PanelFace& pf : faces) n_max = std::max(n_max, StripCount(pf.panel, T));
-  for (int i = 0; i < n_max; ++i) {
-    for (const PanelFace& pf : faces) {
-      const int n = StripCount(pf.panel, T);
-      if (i >= n) continue;
-      const int j = CountDownStart(pf.face, n) - i;
-      sh.fx.Lp_Rev = Wrap16(j);
-      DrawStrip(sh, pf, T, k, i, j);
-    }
-  }
+  ForEachStripMajor(
+      faces, [T](const PanelFace& pf) { return StripCount(pf.panel, T); },
+      [&](const PanelFace& pf, int i, int n) {
+        const int j = CountDownStart(pf.face, n) - i;
+        sh.fx.Lp_Rev = Wrap16(j);
+        DrawStrip(sh, pf, T, k, i, j);
+      });
 }
 
 void GroupEndBlit(Show& sh, const RealRect& r) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 

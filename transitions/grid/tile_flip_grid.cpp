@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/grid/grid.h"
 #include "transitions/grid/grid_bands.h"
 

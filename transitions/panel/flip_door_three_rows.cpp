@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "transitions/core/edge_packing.h"
+#include "transitions/core/frame_loops.h"
 #include "transitions/panel/panel.h"
 
 namespace mv {

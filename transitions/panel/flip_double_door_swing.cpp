@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/panel/doors.h"
 #include "transitions/panel/panel.h"
 

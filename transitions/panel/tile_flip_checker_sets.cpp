@@ -1,5 +1,6 @@
 #include <span>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/panel/panel.h"
 

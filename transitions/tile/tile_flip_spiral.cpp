@@ -1,6 +1,7 @@
 #include <array>
 #include <span>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/tile/tile.h"
 #include "transitions/tile/tile_grid.h"
