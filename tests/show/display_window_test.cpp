@@ -263,6 +263,15 @@ TEST_F(ShowTest, SequentialTransitionsStartAgainAfter140) {
   EXPECT_EQ(w.lbl_Seq.Caption(), Caption(1, 2));
 }
 
+TEST_F(ShowTest, RandomOrderDoesNotWrapAfter140) {
+  SolidList(2);
+  b.opt.Trans_Order = 1;
+  Random().Script({0.9999f});  // the start's draw: the last rank of a full bag, transition 140
+  Marovinta_S& w = Start();
+  EXPECT_TRUE(w.fx.Trans_Done);
+  EXPECT_EQ(w.Trans_No, 140);
+}
+
 // --- Composition ----------------------------------------------------------------------------
 
 // Each pixel tells its position: red x & 255, green y & 255, blue (x >> 8) + 16 * (y >> 8).
