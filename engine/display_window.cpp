@@ -10,13 +10,13 @@
 #include "engine/compose.h"
 #include "engine/password.h"
 #include "engine/preview.h"
-#include "engine/transition_table.h"
 #include "platform/files/paths.h"
 #include "platform/pictures/pictures.h"
 #include "platform/system/memory.h"
 #include "platform/system/numbers.h"
 #include "platform/system/verbose.h"
 #include "platform/winmgr/winmgr.h"
+#include "transitions/transition_table.h"
 
 namespace mv {
 namespace {
@@ -57,8 +57,10 @@ std::string SequenceCaption(int16_t trans_no, std::string_view path, bool cd_pol
 }
 
 Marovinta_S::Marovinta_S(Program& program)
-    : tk::Form(std::string(kShowCaption)), b(program), bgm(program.opt), show{b.opt, pics, tv,
-                                                                              geo,   fx,   *this} {
+    : tk::Form(std::string(kShowCaption)),
+      b(program),
+      bgm(program.opt),
+      show{b.opt.effect, tv, geo, fx, *this} {
   SetBorderless(true);
   SetShowInTaskbar(false);
   SetKeyPreview(true);
@@ -105,18 +107,18 @@ void Marovinta_S::OnLoad() {
   if (StartedWithS()) winmgr::ShowCursor(0);
   Move(0, 0, tk::ScreenWidthPx(), tk::ScreenHeightPx());
 
-  SetBackColor(opt.Back_Color);
-  lbl_Seq.SetBackColor(opt.Back_Color);
-  Display.SetBackColor(opt.Back_Color);
-  Pic_D.SetBackColor(opt.Back_Color);
-  Pic_DD.SetBackColor(opt.Back_Color);
-  lbl_Seq.SetForeColor(Inverse(opt.Back_Color));
+  SetBackColor(opt.effect.back_color);
+  lbl_Seq.SetBackColor(opt.effect.back_color);
+  Display.SetBackColor(opt.effect.back_color);
+  Pic_D.SetBackColor(opt.effect.back_color);
+  Pic_DD.SetBackColor(opt.effect.back_color);
+  lbl_Seq.SetForeColor(Inverse(opt.effect.back_color));
   lbl_Seq.SetCaption("");
 
-  geo.dtate = opt.Size_H;
-  geo.dyoko = opt.Size_W;
-  geo.Half_W = W() / 2.0;
-  geo.Half_H = H() / 2.0;
+  geo.height = opt.Size_H;
+  geo.width = opt.Size_W;
+  geo.half_width = W() / 2.0;
+  geo.half_height = H() / 2.0;
   Display.SetHeight(H());
   Display.SetWidth(W());
   Pic_DD.SetHeight(H());
@@ -170,7 +172,7 @@ void Marovinta_S::OnLoad() {
     winmgr::SetTranslucency(hWnd(), static_cast<uint8_t>(ClampTo<int16_t>(opt.Alpha, 0, 255)));
   winmgr::SetWindowPos(hWnd(), winmgr::HWND_TOPMOST, 0, 0, 0, 0,
                        winmgr::SWP_NOMOVE | winmgr::SWP_NOSIZE | winmgr::SWP_NOACTIVATE);
-  RunTransition(show);
+  RunCurrentTransition();
   PrefetchNextPicture();
   Timer3.SetEnabled(true);
 }
@@ -186,7 +188,7 @@ const std::string& Marovinta_S::PicturePath(int16_t i) const {
 void Marovinta_S::RequestPicture(int16_t i) {
   const Settings& opt = b.opt;
   pictures::DecodeOptions o;
-  o.back = opt.Back_Color;
+  o.back = opt.effect.back_color;
   // The decode needs no more pixels than the picture is drawn with, placed by its own size.
   o.drawn = [W = W(), H = H(), fit = opt.Fit_Mode != 0](QSize own) {
     const std::optional<Placement> p = PlacePicture(own.width(), own.height(), W, H, fit);
@@ -220,7 +222,7 @@ void Marovinta_S::ComposePicture(int16_t i) {
   // Pic_DD is cleared to the background first; a picture with a side of 0 gives the background
   // only (no division by zero).
   ComposeReduced(Pic_DD.hDC(), Pic_D.Picture(), Pic_D.Width(), Pic_D.Height(), span_w, span_h, W(), H(),
-                 opt.Fit_Mode != 0, opt.Back_Color);
+                 opt.Fit_Mode != 0, opt.effect.back_color);
   Pic_D.SetPicture(gdi::UniqueBitmap());
   Pic_DD.Refresh();
   if (Verbose()) {
@@ -249,9 +251,18 @@ void Marovinta_S::HandOver() {
 
 void Marovinta_S::NextTransition() {
   if (b.opt.Trans_Order == 0)
-    ++tv.Trans_No;
+    ++Trans_No;
   else
-    PickRandomTransition(orders, tv.Trans_No);
+    PickRandomTransition(orders, Trans_No);
+}
+
+void Marovinta_S::RunCurrentTransition() {
+  RunTransition(show, Trans_No);
+  if (Trans_No == kTransitionCount && b.opt.Trans_Order == 0 && fx.Trans_Done) Trans_No = 0;
+}
+
+void Marovinta_S::HandOverToMirrorBuffer(gdi::HDC picture_dc) {
+  HandOverPicture(pics, HandOverTo::MirrorBuffer, picture_dc, picture_dc, HandOverPath());
 }
 
 void Marovinta_S::NextPicture() {
@@ -271,7 +282,7 @@ void Marovinta_S::SetCaption(bool at_start) {
   const std::string_view path = Img_No >= 0 && static_cast<size_t>(Img_No) < list.size()
                                     ? std::string_view(list[static_cast<size_t>(Img_No)])
                                     : std::string_view();
-  lbl_Seq.SetCaption(SequenceCaption(tv.Trans_No, path, Timer2.Enabled(), at_start, bgm));
+  lbl_Seq.SetCaption(SequenceCaption(Trans_No, path, Timer2.Enabled(), at_start, bgm));
 }
 
 void Marovinta_S::Timer3_Timer() {
@@ -286,7 +297,7 @@ void Marovinta_S::Timer3_Timer() {
   ComposePicture(Img_No);
   HandOver();
   ReturnFreedMemory();
-  RunTransition(show);
+  RunCurrentTransition();
   PrefetchNextPicture();
 }
 

@@ -9,11 +9,11 @@
 #include "engine/music.h"
 #include "engine/picture_buffer.h"
 #include "engine/random_orders.h"
-#include "engine/show_state.h"
 #include "engine/startup.h"
 #include "platform/pictures/picture_worker.h"
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
@@ -59,8 +59,11 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   void RefreshDisplay() override { Display.Refresh(); }
   void DoEvents() override;
   void Sleep(int ms) override;
+  gdi::HDC OldDC() override { return pics.OldDC(); }
+  gdi::HDC NewDC() override { return pics.NewDC(); }
+  gdi::HDC MirrorDC() override { return pics.Mem_Pic(2).hDC; }
   gdi::HDC Pic_DD_hDC() override { return Pic_DD.hDC(); }
-  gdi::HDC Pic_Dumy_hDC() override { return Pic_Dumy.hDC(); }
+  void HandOverToMirrorBuffer(gdi::HDC picture_dc) override;
 
   // MusicTimers.
   void SetTimer2Enabled(bool enabled) override { Timer2.SetEnabled(enabled); }
@@ -68,6 +71,7 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   // Marovinta_B's module state this window runs on.
   Program& b;
   PictureBuffers pics;
+  int16_t Trans_No = 0;  // the transition of the current change, 1..140
   TransitionVars tv;
   Geometry geo;
   // Form-level state.
@@ -82,8 +86,8 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
 
  private:
   bool StartedWithS() const { return b.StartedWithS(); }
-  int16_t W() const { return geo.dyoko; }
-  int16_t H() const { return geo.dtate; }
+  int16_t W() const { return geo.width; }
+  int16_t H() const { return geo.height; }
   // Composition steps 2 to 7: picture i fitted (or at its own size) into Pic_DD.
   void ComposePicture(int16_t i);
   // Starts decoding picture i for the composition at the display size.
@@ -95,6 +99,9 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   // Steps 8 and 9: Pic_DD's image through the hand-over bitmap into the NEW buffer.
   void HandOver();
   void NextTransition();
+  // Runs transition Trans_No; after the last one in sequential order, when it finished, sets
+  // Trans_No to 0 so that the next change runs transition 1.
+  void RunCurrentTransition();
   void NextPicture();
   // The caption of lbl_Seq; `at_start` for the display start, before any CD poll.
   void SetCaption(bool at_start);

@@ -25,10 +25,6 @@ void clsPicture::GetImageDC2(PictureBuffers& mod, gdi::HDC ParentDc, gdi::HBITMA
   TakeImage(mod.Old_Bmp[2], ParentDc, IMG);
 }
 
-void clsPicture::GetImageDC3(PictureBuffers& mod, gdi::HDC ParentDc, gdi::HBITMAP IMG) {
-  TakeImage(mod.Old_Bmp[3], ParentDc, IMG);
-}
-
 // On a buffer's first load hDC and old_bmp are 0, so the first three steps change nothing.
 void clsPicture::TakeImage(gdi::HBITMAP& old_bmp, gdi::HDC ParentDc, gdi::HBITMAP IMG) {
   old_bmp = gdi::SelectObject(hDC, old_bmp);  // the previous picture comes out
@@ -37,16 +33,10 @@ void clsPicture::TakeImage(gdi::HBITMAP& old_bmp, gdi::HDC ParentDc, gdi::HBITMA
   CreateDC(ParentDc);
   gdi::BITMAP Bmp_Info{};
   gdi::GetObjectA(IMG, sizeof(Bmp_Info), &Bmp_Info);
+  header = Bmp_Info;
   old_bmp = gdi::SelectObject(hDC, IMG);  // the new DC's default bitmap comes out
   // A DC the layer refused cannot hold the picture, and nobody else owns it.
   if (old_bmp == 0) gdi::DeleteObject(IMG);
-  bmType = Bmp_Info.bmType;
-  bmWidth = Bmp_Info.bmWidth;
-  bmHeight = Bmp_Info.bmHeight;
-  bmWidthBytes = Bmp_Info.bmWidthBytes;
-  bmPlanes = Bmp_Info.bmPlanes;
-  bmBitsPixel = Bmp_Info.bmBitsPixel;
-  bmBits = Bmp_Info.bmBits;
 }
 
 PictureBuffers::~PictureBuffers() {
@@ -90,11 +80,11 @@ gdi::HBITMAP CopyOf(gdi::HBITMAP bmp) {
 }  // namespace
 
 bool LoadIntoBuffer(PictureBuffers& mod, gdi::HDC ParentDc, std::string_view Path) {
-  return LoadInto(mod, mod.Load_Dc, mod.Buf_Toggle, &clsPicture::GetImageDC, ParentDc, Path);
+  return LoadInto(mod, mod.loaded_from.Load_Dc, mod.Buf_Toggle, &clsPicture::GetImageDC, ParentDc, Path);
 }
 
 bool LoadIntoBuffer2(PictureBuffers& mod, gdi::HDC ParentDc, std::string_view Path) {
-  return LoadInto(mod, mod.Load_Dc2, 2, &clsPicture::GetImageDC2, ParentDc, Path);
+  return LoadInto(mod, mod.loaded_from.Load_Dc2, 2, &clsPicture::GetImageDC2, ParentDc, Path);
 }
 
 std::string HandOverPath() {
@@ -113,10 +103,10 @@ void HandOverPicture(PictureBuffers& mod, HandOverTo to, gdi::HDC ParentDc, gdi:
   const gdi::HBITMAP copy = CopyOf(picture);
   if (copy == 0) return;
   if (to_new) {
-    mod.Load_Dc = ParentDc;
+    mod.loaded_from.Load_Dc = ParentDc;
     mod.Mem_Pic(mod.Buf_Toggle).GetImageDC(mod, ParentDc, copy);
   } else {
-    mod.Load_Dc2 = ParentDc;
+    mod.loaded_from.Load_Dc2 = ParentDc;
     mod.Mem_Pic(2).GetImageDC2(mod, ParentDc, copy);
   }
 }

@@ -19,24 +19,16 @@ struct PictureBuffers;
 class clsPicture {
  public:
   int32_t hDC = 0;
-  int32_t bmType = 0;
-  int32_t bmWidth = 0;
-  int32_t bmHeight = 0;
-  int32_t bmWidthBytes = 0;
-  int16_t bmPlanes = 0;
-  int16_t bmBitsPixel = 0;
-  int32_t bmBits = 0;
+  gdi::BITMAP header{};  // the picture bitmap's header, as loaded; nothing reads it
 
   // Deletes the memory DC.
   void ClearMemory();
   // A new memory DC compatible with ParentDc.
   void CreateDC(gdi::HDC ParentDc);
   // Hands the bitmap IMG over to this buffer, which from then on owns it: the previous picture
-  // bitmap and DC are deleted. GetImageDC is for Mem_Pic(Buf_Toggle), GetImageDC2 for Mem_Pic(2),
-  // GetImageDC3 for Mem_Pic(3).
+  // bitmap and DC are deleted. GetImageDC is for Mem_Pic(Buf_Toggle), GetImageDC2 for Mem_Pic(2).
   void GetImageDC(PictureBuffers& mod, gdi::HDC ParentDc, gdi::HBITMAP IMG);
   void GetImageDC2(PictureBuffers& mod, gdi::HDC ParentDc, gdi::HBITMAP IMG);
-  void GetImageDC3(PictureBuffers& mod, gdi::HDC ParentDc, gdi::HBITMAP IMG);
 
  private:
   void TakeImage(gdi::HBITMAP& old_bmp, gdi::HDC ParentDc, gdi::HBITMAP IMG);
@@ -48,8 +40,11 @@ struct PictureBuffers {
   std::array<std::unique_ptr<clsPicture>, 4> Mem_Pic_;
   uint8_t Buf_Toggle = 0;
   std::array<gdi::HBITMAP, 4> Old_Bmp{};
-  gdi::HDC Load_Dc = 0;
-  gdi::HDC Load_Dc2 = 0;
+  // The parent DCs of the last loads into the NEW buffer and Mem_Pic(2); nothing reads them.
+  struct {
+    gdi::HDC Load_Dc = 0;
+    gdi::HDC Load_Dc2 = 0;
+  } loaded_from;
 
   PictureBuffers() = default;
   PictureBuffers(const PictureBuffers&) = delete;

@@ -5,9 +5,9 @@
 
 #include "platform/pictures/pictures.h"
 #include "platform/system/numbers.h"
+#include "platform/system/random.h"
 #include "platform/winmgr/winmgr.h"
 #include "preview_pictures.inc"
-#include "transitions/core/random.h"
 
 namespace mv {
 namespace {

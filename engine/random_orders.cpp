@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "engine/transition_table.h"
 #include "platform/system/numbers.h"
-#include "transitions/core/random.h"
+#include "platform/system/random.h"
+#include "transitions/transition_table.h"
 
 namespace mv {
 

@@ -190,7 +190,7 @@ void ApplyGroup(Settings& s, int16_t g) {
   if (g < 0 || g >= kGroups) return;
   s.Preview_Mode = s.Grp_Preview[g];
   s.Interval_Sec = ClampTo<int16_t>(s.Grp_Secs[g], 0, 10);
-  s.Travel_Step = 8;
+  s.effect.travel_step = 8;
   s.Size_Kind = ClampTo<int16_t>(s.Grp_Size[g], 0, 3);
   s.Fit_Mode = s.Grp_Fit[g];
 
@@ -215,14 +215,12 @@ void ApplyGroup(Settings& s, int16_t g) {
 
   s.Trans_Order = s.Grp_Trans_Seq[g];
   s.Img_Order = s.Grp_Img_Seq[g];
-  s.Back_Color = s.Grp_Color[g];
+  s.effect.back_color = s.Grp_Color[g];
   s.Bgm_Kind = ClampTo<int16_t>(s.Grp_Bgm[g], 0, 2);
   s.Repeat_Track = ClampTo<int16_t>(s.Grp_Track[g], 0, 30);
   s.Bgm_File = s.Grp_Bgm_File[g];
-  s.Kaiten_Spd = ClampTo<int16_t>(s.Grp_Speed[g], 1, 5);
-
-  s.Half_Spd = static_cast<int16_t>(s.Kaiten_Spd / 2);
-  if (s.Half_Spd == 0) s.Half_Spd = 1;
+  s.effect.turn_speed = ClampTo<int16_t>(s.Grp_Speed[g], 1, 5);
+  s.effect.half_turn_speed = HalfTurnSpeed(s.effect.turn_speed);
 
   s.Alpha = ClampTo<int16_t>(s.Grp_Alpha[g], 1, 255);
 }

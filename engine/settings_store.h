@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
@@ -103,11 +104,8 @@ struct Settings {
   int16_t Trans_Order = 0;
   int16_t Img_Order = 0;
   int16_t Interval_Sec = 0;
-  gdi::COLORREF Back_Color = 0;
   int16_t Alpha = 0;
-  int16_t Kaiten_Spd = 0;
-  int16_t Half_Spd = 0;
-  int16_t Travel_Step = 0;
+  EffectOptions effect;  // Kaiten_Spd, Half_Spd, Travel_Step, Back_Color
   // Marovinta_BGM's part of the current options.
   int16_t Bgm_Kind = 0;
   int16_t Repeat_Track = 0;

@@ -157,13 +157,13 @@ void Marovinta_P::ShowSettings() {
   SetImageOrder(s.Img_Order);
   Intval->SetValue(s.Interval_Sec);
   lbl_Time->SetCaption(std::to_string(s.Interval_Sec));
-  lbl_C->SetBackColor(s.Back_Color);
+  lbl_C->SetBackColor(s.effect.back_color);
   SetLock(s.Lock_Mode);
   SetBgmKind(s.Bgm_Kind);
   BGM_Repeat->SetText(s.Repeat_Track == 0 ? std::string() : std::to_string(s.Repeat_Track));
   SetMusicPath(s.Bgm_File);
-  Kaiten->SetValue(s.Kaiten_Spd);
-  lbl_Kaiten->SetCaption(std::to_string(s.Kaiten_Spd));
+  Kaiten->SetValue(s.effect.turn_speed);
+  lbl_Kaiten->SetCaption(std::to_string(s.effect.turn_speed));
   HS_Trans->SetValue(s.Alpha);
   lbl_Trans->SetCaption(std::to_string(s.Alpha));
 }

@@ -16,12 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/picture_buffer.h"
-#include "engine/show_state.h"
-#include "engine/transition_table.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/gdi.h"
-#include "transitions/core/random.h"
+#include "platform/system/random.h"
+#include "tools/offscreen/offscreen_show.h"
+#include "transitions/transition_table.h"
 
 namespace mv {
 namespace {
@@ -29,79 +28,50 @@ namespace {
 // The screen size of the run, set from the command line before any case runs.
 int kW = 1920, kH = 1080;
 
-// A W x H bitmap selected into its own DC.
-struct Canvas {
-  gdi::UniqueBitmap bmp{gdi::CreateBitmap32(kW, kH, 0)};
-  gdi::UniqueDC dc{gdi::CreateCompatibleDC(0)};
-  gdi::HBITMAP stock = gdi::SelectObject(dc.get(), bmp.get());
-  ~Canvas() { gdi::SelectObject(dc.get(), stock); }
-};
+std::filesystem::path HandOverFile() {
+  return std::filesystem::temp_directory_path() / "marovinta-bench-handover.bmp";
+}
 
-class BareDisplay : public DisplayHost {
+// A W x H picture of a pattern of its own for buffer b.
+gdi::HBITMAP Pattern(int b) {
+  const gdi::HBITMAP bmp = gdi::CreateBitmap32(kW, kH, 0);
+  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) s.row(y)[x] = 0xFF000000u | uint32_t(x * 7 + y * 13 + b * 0x808080);
+  }
+  return bmp;
+}
+
+// The mirrored face goes through a file of its own, never a running show's.
+class BareDisplay : public OffscreenShow {
  public:
-  BareDisplay() {
-    for (int b = 0; b < 2; ++b) {
-      const gdi::Surface s = gdi::DcSurface(pic_[b].dc.get());
-      for (int y = 0; y < s.height; ++y) {
-        for (int x = 0; x < s.width; ++x) s.row(y)[x] = 0xFF000000u | uint32_t(x * 7 + y * 13 + b * 0x808080);
-      }
-      pics.Mem_Pic(b).hDC = pic_[b].dc.get();
-    }
+  BareDisplay() : OffscreenShow(kW, kH, 0x00203040, files::WindowsPath(HandOverFile()).value_or("")) {
+    for (uint8_t b = 0; b < 2; ++b) LoadBuffer(b, Pattern(b));
     pics.Buf_Toggle = 1;
-    opt.Back_Color = 0x00203040;
-    opt.Travel_Step = 8;
-    geo = Geometry{static_cast<int16_t>(kW), static_cast<int16_t>(kH), kW / 2.0, kH / 2.0};
   }
-  ~BareDisplay() override {
-    // Buffers 0 and 1 lend this display's DCs: they are not the buffers' to delete.
-    pics.Mem_Pic(0).hDC = 0;
-    pics.Mem_Pic(1).hDC = 0;
-    std::filesystem::remove(handover_);
-  }
+  ~BareDisplay() override { std::filesystem::remove(HandOverFile()); }
 
-  gdi::HDC DisplayDC() override { return display_.dc.get(); }
   // A real refresh reads the frame's pixels, so whatever the layer held back is drawn first.
   void RefreshDisplay() override {
     gdi::GdiFlush();
     ++frames;
   }
-  void DoEvents() override {}
-  void Sleep(int) override {}
-  gdi::HDC Pic_DD_hDC() override { return pic_dd_.dc.get(); }
-  gdi::HDC Pic_Dumy_hDC() override { return pic_dd_.dc.get(); }
-  // The mirrored face goes through a file of its own, never a running show's.
-  void HandOverToBuffer2(PictureBuffers& p, gdi::HDC parent_dc, gdi::HDC picture_dc) override {
-    HandOverPicture(p, HandOverTo::MirrorBuffer, parent_dc, picture_dc, handover_windows_);
-  }
 
   // The entry state of one transition at the given speed. The random draws are the same for
   // every run (the clock would re-seed them), so runs of the transitions that draw them compare.
-  void Reset(int16_t transition, int16_t speed) {
+  void Reset(int16_t speed) {
     Random().ClearScript();
     uint32_t lcg = 12345;
     for (int k = 0; k < 100000; ++k) {
       lcg = lcg * 1664525u + 1013904223u;
       Random().Script({static_cast<float>(lcg >> 8) / 16777216.0f});
     }
-    opt.Kaiten_Spd = speed;
-    opt.Half_Spd = static_cast<int16_t>(speed / 2 > 0 ? speed / 2 : 1);
-    tv.Trans_No = transition;
+    SetSpeed(speed);
     tv.Frm_Cnt = 0;
     fx.Trans_Done = false;
   }
 
-  Settings opt;
-  PictureBuffers pics;
-  TransitionVars tv;
-  Geometry geo;
-  EffectScratch fx;
-  Show show{opt, pics, tv, geo, fx, *this};
   int64_t frames = 0;
-
- private:
-  Canvas display_, pic_dd_, pic_[2];
-  std::filesystem::path handover_ = std::filesystem::temp_directory_path() / "marovinta-bench-handover.bmp";
-  std::string handover_windows_ = files::WindowsPath(handover_).value_or("");
 };
 
 void Transition(benchmark::State& state) {
@@ -110,9 +80,9 @@ void Transition(benchmark::State& state) {
   const auto speed = static_cast<int16_t>(state.range(1));
   int64_t run_frames = 0;
   for (auto _ : state) {
-    d.Reset(transition, speed);
+    d.Reset(speed);
     const int64_t before = d.frames;
-    RunTransition(d.show);
+    RunTransition(d.show, transition);
     run_frames = d.frames - before;
   }
   state.SetLabel(std::string(ProcName(TransitionTable()[static_cast<size_t>(transition - 1)].proc)));

@@ -65,11 +65,11 @@ Snapshot Snap(PictureBuffers& b, int k) {
   return {p.hDC,
           gdi::CurrentBitmap(p.hDC),
           b.Old_Bmp[static_cast<size_t>(k)],
-          p.bmWidth,
-          p.bmHeight,
-          p.bmWidthBytes,
-          p.bmPlanes,
-          p.bmBitsPixel};
+          p.header.bmWidth,
+          p.header.bmHeight,
+          p.header.bmWidthBytes,
+          p.header.bmPlanes,
+          p.header.bmBitsPixel};
 }
 
 class PictureBufferTest : public ::testing::Test {
@@ -100,12 +100,12 @@ TEST_F(PictureBufferTest, FirstLoadDeletesNothingAndFillsTheHeader) {
   EXPECT_NE(p.hDC, 0);
   EXPECT_EQ(gdi::CurrentBitmap(p.hDC), img);
   EXPECT_EQ(b.Old_Bmp[0], gdi::StockBitmap());
-  EXPECT_EQ(p.bmType, 0);
-  EXPECT_EQ(p.bmWidth, kW);
-  EXPECT_EQ(p.bmHeight, kH);
-  EXPECT_EQ(p.bmWidthBytes, kW * 4);
-  EXPECT_EQ(p.bmPlanes, 1);
-  EXPECT_EQ(p.bmBitsPixel, 32);
+  EXPECT_EQ(p.header.bmType, 0);
+  EXPECT_EQ(p.header.bmWidth, kW);
+  EXPECT_EQ(p.header.bmHeight, kH);
+  EXPECT_EQ(p.header.bmWidthBytes, kW * 4);
+  EXPECT_EQ(p.header.bmPlanes, 1);
+  EXPECT_EQ(p.header.bmBitsPixel, 32);
   EXPECT_EQ(PictureIn(p.hDC), 1);
   EXPECT_TRUE(Alive(bystander));
   EXPECT_TRUE(AliveDC(parent_.get()));
@@ -210,7 +210,7 @@ TEST_F(HandOverTest, PictureGoesThroughTheFileIntoTheNewBufferAndTheFileIsDelete
     EXPECT_EQ(PictureIn(b.NewDC()), id);
     EXPECT_NE(gdi::CurrentBitmap(b.NewDC()), box.bmp.get())
         << "the buffer must not take the box's own bitmap";
-    EXPECT_EQ(b.Load_Dc, parent_.get());
+    EXPECT_EQ(b.loaded_from.Load_Dc, parent_.get());
   }
   EXPECT_EQ(PictureIn(b.OldDC()), 2);
   {
@@ -218,7 +218,7 @@ TEST_F(HandOverTest, PictureGoesThroughTheFileIntoTheNewBufferAndTheFileIsDelete
     HandOverPicture(b, HandOverTo::MirrorBuffer, parent_.get(), mirror.dc.get(), path);
   }
   EXPECT_EQ(PictureIn(b.Mem_Pic(2).hDC), 7);
-  EXPECT_EQ(b.Load_Dc2, parent_.get());
+  EXPECT_EQ(b.loaded_from.Load_Dc2, parent_.get());
   DeleteHandOverFile();
   EXPECT_FALSE(fs::exists(host));
   DeleteHandOverFile();  // already gone: nothing happens
@@ -256,10 +256,10 @@ TEST_F(HandOverTest, LoadFromAMissingFileKeepsTheBufferButTakesTheNewParent) {
   EXPECT_FALSE(LoadIntoBuffer(b, other.get(), *files::WindowsPath(runtime_ / "none.bmp")));
   EXPECT_EQ(Snap(b, 1), before);
   EXPECT_EQ(PictureIn(b.Mem_Pic(1).hDC), 5);
-  EXPECT_EQ(b.Load_Dc, other.get());
+  EXPECT_EQ(b.loaded_from.Load_Dc, other.get());
   EXPECT_FALSE(LoadIntoBuffer2(b, other.get(), *files::WindowsPath(runtime_ / "none.bmp")));
   EXPECT_EQ(b.Mem_Pic(2).hDC, 0);
-  EXPECT_EQ(b.Load_Dc2, other.get());
+  EXPECT_EQ(b.loaded_from.Load_Dc2, other.get());
 }
 
 TEST_F(HandOverTest, ThousandsOfChangesLeakNothing) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "platform/system/random.h"
 #include "tests/effects/recorded_frames.h"
-#include "transitions/core/random.h"
 
 namespace mv::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/transition_table.h"
 #include "platform/system/numbers.h"
+#include "transitions/transition_table.h"
 
 namespace mv::test {
 namespace {
@@ -125,47 +125,20 @@ struct EffectHarness::Active {
 };
 
 EffectHarness::EffectHarness(int width, int height, gdi::COLORREF background)
-    : show{opt, pics, tv, geo, fx, *this}, width_(width), height_(height) {
-  opt.Size_W = static_cast<int16_t>(width);
-  opt.Size_H = static_cast<int16_t>(height);
-  opt.Fit_Mode = 1;
-  opt.Back_Color = background;
-  opt.Alpha = 200;
-  opt.Kaiten_Spd = 2;
-  opt.Half_Spd = 1;
-  opt.Travel_Step = 8;
-  geo.dyoko = static_cast<int16_t>(width);
-  geo.dtate = static_cast<int16_t>(height);
-  geo.Half_W = width / 2.0;
-  geo.Half_H = height / 2.0;
+    : OffscreenShow(width, height, background), width_(width), height_(height) {
   old_ = CodedPicture(Source::Old, width, height);
   new_ = CodedPicture(Source::New, width, height);
-  display_bmp_.reset(gdi::CreateBitmap32(width, height, background));
-  display_dc_.reset(gdi::CreateCompatibleDC(0));
-  gdi::SelectObject(display_dc_.get(), display_bmp_.get());
-  parent_dc_.reset(gdi::CreateCompatibleDC(0));
-  pic_dd_bmp_.reset(gdi::CreateBitmap32(width, height, background));
-  pic_dd_dc_.reset(gdi::CreateCompatibleDC(0));
-  gdi::SelectObject(pic_dd_dc_.get(), pic_dd_bmp_.get());
   PrepareBuffers(1);
-}
-
-EffectHarness::~EffectHarness() {
-  // Display's bitmap goes with its owner; the DC must not still hold it then.
-  gdi::SelectObject(display_dc_.get(), gdi::StockBitmap());
-  gdi::SelectObject(pic_dd_dc_.get(), gdi::StockBitmap());
 }
 
 void EffectHarness::PrepareBuffers(uint8_t new_buffer) {
   if (loaded_new_ == new_buffer && BuffersIntact(new_buffer)) return;
   // As the display start loads them: buffer 0 first, then buffer 1.
   for (uint8_t k = 0; k < 2; ++k) {
-    pics.Buf_Toggle = k;
-    pics.Mem_Pic(k).GetImageDC(pics, parent_dc_.get(), BitmapOf(k == new_buffer ? new_ : old_));
+    LoadBuffer(k, BitmapOf(k == new_buffer ? new_ : old_));
     loaded_dc_[k] = pics.Mem_Pic(k).hDC;
     loaded_bmp_[k] = gdi::CurrentBitmap(loaded_dc_[k]);
   }
-  pics.Load_Dc = parent_dc_.get();
   loaded_new_ = new_buffer;
 }
 
@@ -179,7 +152,7 @@ bool EffectHarness::BuffersIntact(uint8_t new_buffer) {
 }
 
 QImage EffectHarness::DisplayImage() const {
-  return SurfaceImage(gdi::BitmapSurface(display_bmp_.get()));
+  return SurfaceImage(gdi::BitmapSurface(DisplayBitmap()));
 }
 
 void EffectHarness::CheckRunaway() {
@@ -188,7 +161,7 @@ void EffectHarness::CheckRunaway() {
 }
 
 void EffectHarness::RefreshDisplay() {
-  gdi::RecordRefresh(display_dc_.get());
+  gdi::RecordRefresh(DisplayDC());
   if (!active_) return;
   EffectRun& run = active_->run;
   ++run.frame_count;
@@ -218,29 +191,26 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   PrepareBuffers(o.new_buffer);
 
   // The entry state of the effect contract.
-  opt.Kaiten_Spd = o.speed;
-  opt.Half_Spd = static_cast<int16_t>(std::max(IntDiv(o.speed, 2), 1));
-  opt.Trans_Order = o.trans_order;
+  SetSpeed(o.speed);
   pics.Buf_Toggle = o.new_buffer;
-  tv.Trans_No = o.transition;
   tv.Frm_Cnt = 0;
   fx.Trans_Done = false;
   fx.Stop_Flg = true;  // RunTransition must clear it
   if (o.poison_stale) {
     tv.Step_Tbl = {-3, 7, -11, 13};
     tv.Move_Step = -5;
-    tv.Work_A = 123.25f, tv.Work_B = -77.5f, tv.Work_C = 9.75f;
+    tv.work.Work_A = 123.25f, tv.work.Work_B = -77.5f;
     tv.Circle_R = 999, tv.Circle_Dx = -3, tv.Circle_Dy = 5, tv.Circle_Ang = 7;
-    fx.Lp = -7, fx.Lp_Rev = 31, fx.Aux_A = -9, fx.Aux_B = 27, fx.Lay_Ord = 5, fx.C_i = -13, fx.C_j = 19;
+    fx.Lp_Rev = 31, fx.C_i = -13;
     fx.Cell_W = 3.5, fx.Cell_H = -2.5;
-    fx.V_i = 17.5, fx.V_j = -4.25, fx.V_k = 11;
+    fx.V_i = 17.5;
   }
-  const gdi::Surface display = gdi::BitmapSurface(display_bmp_.get());
+  const gdi::Surface display = gdi::BitmapSurface(DisplayBitmap());
   for (int y = 0; y < height_; ++y) {
     if (o.display_holds_old) {
       std::memcpy(display.row(y), old_.constScanLine(y), static_cast<size_t>(width_) * 4);
     } else {
-      std::fill_n(display.row(y), width_, gdi::ToPixel(opt.Back_Color));
+      std::fill_n(display.row(y), width_, gdi::ToPixel(opt.back_color));
     }
   }
 
@@ -256,7 +226,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
     }
   });
   try {
-    RunTransition(show);
+    RunTransition(show, o.transition);
   } catch (const Runaway&) {
     run.runaway = true;
   }
@@ -270,7 +240,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   }
   if (run.frame_count > 0) run.last_frame = DisplayImage();
   run.buffers_untouched = BuffersIntact(o.new_buffer);
-  run.display_dc_kept = gdi::CurrentBitmap(display_dc_.get()) == display_bmp_.get();
+  run.display_dc_kept = gdi::CurrentBitmap(DisplayDC()) == DisplayBitmap();
   return run;
 }
 

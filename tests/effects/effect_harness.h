@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/show_state.h"
 #include "platform/gdi/gdi.h"
+#include "tools/offscreen/offscreen_show.h"
+#include "transitions/core/show.h"
 
 namespace mv::test {
 
@@ -57,9 +58,8 @@ struct SleepCall {
 };
 
 struct RunOptions {
-  int16_t transition = 1;   // Trans_No
-  int16_t speed = 2;        // Kaiten_Spd 1..5; Half_Spd follows it (speed \ 2, at least 1)
-  int16_t trans_order = 0;  // Trans_Order: 0 sequential, 1 random
+  int16_t transition = 1;  // the number RunTransition runs
+  int16_t speed = 2;       // turn_speed 1..5; half_turn_speed follows it (HalfTurnSpeed)
   // Buffer that holds NEW (Buf_Toggle); OLD is the other one.
   uint8_t new_buffer = 1;
   // Display holds the whole OLD picture on entry, as for every transition after the show's
@@ -94,16 +94,12 @@ struct EffectRun {
   bool display_dc_kept = true;     // Display's DC still holds its own bitmap
 };
 
-// The display state of the show at W x H: settings, picture buffers 0 and 1 loaded through the
-// buffers' own hand-over (OLD position-coded as Source::Old, NEW as Source::New), Display as a
-// bare bitmap. The state members are public so a test can set or read anything before or after
-// a run.
-class EffectHarness : public DisplayHost {
+// The display state of the show at W x H (an OffscreenShow): buffers 0 and 1 loaded with the
+// position-coded pictures (OLD as Source::Old, NEW as Source::New). The state members are public
+// so a test can set or read anything before or after a run.
+class EffectHarness : public OffscreenShow {
  public:
   EffectHarness(int width, int height, gdi::COLORREF background = kBackground);
-  ~EffectHarness() override;
-  EffectHarness(const EffectHarness&) = delete;
-  EffectHarness& operator=(const EffectHarness&) = delete;
 
   // Sets up the entry state of the effect contract and runs RunTransition once. Buffers 0 and 1
   // are restored first if an earlier run changed them.
@@ -118,21 +114,10 @@ class EffectHarness : public DisplayHost {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // DisplayHost, on the bare bitmap.
-  gdi::HDC DisplayDC() override { return display_dc_.get(); }
+  // The run's recording of refreshes, yields and waits.
   void RefreshDisplay() override;
   void DoEvents() override;
   void Sleep(int ms) override;
-  // Pic_DD: a W x H surface of the background colour; Pic_Dumy: the buffers' parent DC.
-  gdi::HDC Pic_DD_hDC() override { return pic_dd_dc_.get(); }
-  gdi::HDC Pic_Dumy_hDC() override { return parent_dc_.get(); }
-
-  Settings opt;
-  PictureBuffers pics;
-  TransitionVars tv;
-  Geometry geo;
-  EffectScratch fx;
-  Show show;
 
  private:
   struct Active;
@@ -145,11 +130,6 @@ class EffectHarness : public DisplayHost {
   int height_;
   QImage old_;
   QImage new_;
-  gdi::UniqueBitmap display_bmp_;
-  gdi::UniqueDC display_dc_;
-  gdi::UniqueDC parent_dc_;       // stands in for the picture box that lends the buffers their parent DC
-  gdi::UniqueBitmap pic_dd_bmp_;  // stands in for the composition surface Pic_DD
-  gdi::UniqueDC pic_dd_dc_;
   std::array<gdi::HDC, 2> loaded_dc_{};       // the buffers' DCs after the last load
   std::array<gdi::HBITMAP, 2> loaded_bmp_{};  // and their bitmaps
   int loaded_new_ = -1;                       // where NEW was loaded, -1 before the first load

@@ -48,7 +48,7 @@ TEST(EffectHarness, SetsUpTheEntryStateInEitherBufferLayout) {
       EXPECT_EQ(h.pics.Buf_Toggle, new_buffer);
       EXPECT_EQ(Origin(gdi::DcSurface(h.pics.NewDC()).row(19)[29]), (PixelOrigin{Source::New, 29, 19}));
       EXPECT_EQ(Origin(gdi::DcSurface(h.pics.OldDC()).row(0)[7]), (PixelOrigin{Source::Old, 7, 0}));
-      EXPECT_EQ(h.opt.Back_Color, kBackground);
+      EXPECT_EQ(h.opt.back_color, kBackground);
       QImage want(30, 20, QImage::Format_RGB32);
       want.fill(gdi::ToPixel(kBackground));
       EXPECT_EQ(FirstDifference(r.last_frame, holds_old ? h.OldPicture() : want), "");

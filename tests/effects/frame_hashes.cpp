@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/transition_table.h"
+#include "platform/system/random.h"
 #include "tests/effects/effect_harness.h"
-#include "transitions/core/random.h"
+#include "transitions/transition_table.h"
 
 namespace {
 

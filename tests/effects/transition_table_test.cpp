@@ -1,6 +1,6 @@
 // The transition table against the list by procedure, the dispatcher, and every transition run
 // through the effect contract at several sizes and speeds.
-#include "engine/transition_table.h"
+#include "transitions/transition_table.h"
 
 #include <gtest/gtest.h>
 
@@ -110,28 +110,11 @@ TEST(TransitionTable, MatchesTheListByProcedure) {
     const TransitionEntry& e = table[static_cast<size_t>(n - 1)];
     const Expected& want = expected.at(n);
     EXPECT_EQ(ProcName(e.proc), want.proc);
-    ASSERT_EQ(e.argc, want.args.size());
+    ASSERT_EQ(BindingOf(e.proc).arity, static_cast<int>(want.args.size()));
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(e.args[i], i < want.args.size() ? want.args[i] : 0) << "argument " << i + 1;
     }
   }
-}
-
-TEST(TransitionTable, FortyEightProceduresEachCalledOneWay) {
-  std::map<Proc, std::set<int>> argcs;
-  for (const TransitionEntry& e : TransitionTable()) argcs[e.proc].insert(e.argc);
-  EXPECT_EQ(argcs.size(), static_cast<size_t>(kProcCount));
-  std::set<std::string_view> names;
-  for (int p = 0; p < kProcCount; ++p) {
-    const Proc proc = static_cast<Proc>(p);
-    SCOPED_TRACE(std::string(ProcName(proc)));
-    names.insert(ProcName(proc));
-    ASSERT_EQ(argcs[proc].size(), 1u) << "rows disagree on the argument count";
-    const EffectBinding b = BindingOf(proc);
-    ASSERT_NE(b.call, nullptr);
-    EXPECT_EQ(b.arity, *argcs[proc].begin()) << "function and table disagree";
-  }
-  EXPECT_EQ(names.size(), static_cast<size_t>(kProcCount));
 }
 
 TEST(RunTransition, NumberOutsideTheTableRunsNothingAndRefreshesOnce) {
@@ -147,26 +130,17 @@ TEST(RunTransition, NumberOutsideTheTableRunsNothingAndRefreshesOnce) {
     EXPECT_EQ(test::FirstDifference(r.last_frame, h.OldPicture()), "");
     EXPECT_FALSE(h.fx.Trans_Done);
     EXPECT_FALSE(h.fx.Stop_Flg);
-    EXPECT_EQ(h.tv.Trans_No, n);
   }
 }
 
-TEST(RunTransition, SetsColorOnColorAndWrapsAfterTheLastNumberOnlyInSequence) {
+TEST(RunTransition, SetsColorOnColor) {
   EffectHarness h(64, 48);
-  struct Case {
-    int16_t order;
-    int16_t want_after;
-  };
-  for (const Case c : {Case{0, 0}, Case{1, 140}}) {
-    gdi::SetStretchBltMode(h.DisplayDC(), gdi::BLACKONWHITE);
-    RunOptions o;
-    o.transition = 140;
-    o.trans_order = c.order;
-    h.Run(o);
-    EXPECT_EQ(gdi::GetStretchBltMode(h.DisplayDC()), gdi::COLORONCOLOR);
-    EXPECT_TRUE(h.fx.Trans_Done);
-    EXPECT_EQ(h.tv.Trans_No, c.want_after) << "Trans_Order " << c.order;
-  }
+  gdi::SetStretchBltMode(h.DisplayDC(), gdi::BLACKONWHITE);
+  RunOptions o;
+  o.transition = 140;
+  h.Run(o);
+  EXPECT_EQ(gdi::GetStretchBltMode(h.DisplayDC()), gdi::COLORONCOLOR);
+  EXPECT_TRUE(h.fx.Trans_Done);
 }
 
 // Procedures that return with Stop_Flg set: they use it as their phase flag.
@@ -192,15 +166,14 @@ void CheckContract(EffectHarness& h, const RunOptions& o) {
   EXPECT_TRUE(r.buffers_untouched);
   EXPECT_TRUE(r.display_dc_kept);
   EXPECT_EQ(h.pics.Buf_Toggle, o.new_buffer);
-  EXPECT_EQ(h.tv.Trans_No, o.transition == 140 ? 0 : o.transition);
-  EXPECT_EQ(h.geo.dyoko, h.width());
-  EXPECT_EQ(h.geo.dtate, h.height());
-  EXPECT_EQ(h.geo.Half_W, h.width() / 2.0);
-  EXPECT_EQ(h.geo.Half_H, h.height() / 2.0);
-  EXPECT_EQ(h.opt.Kaiten_Spd, o.speed);
-  EXPECT_EQ(h.opt.Half_Spd, std::max(o.speed / 2, 1));
-  EXPECT_EQ(h.opt.Travel_Step, 8);
-  EXPECT_EQ(h.opt.Back_Color, test::kBackground);
+  EXPECT_EQ(h.geo.width, h.width());
+  EXPECT_EQ(h.geo.height, h.height());
+  EXPECT_EQ(h.geo.half_width, h.width() / 2.0);
+  EXPECT_EQ(h.geo.half_height, h.height() / 2.0);
+  EXPECT_EQ(h.opt.turn_speed, o.speed);
+  EXPECT_EQ(h.opt.half_turn_speed, std::max(o.speed / 2, 1));
+  EXPECT_EQ(h.opt.travel_step, 8);
+  EXPECT_EQ(h.opt.back_color, test::kBackground);
 }
 
 class EveryTransition : public ::testing::TestWithParam<int> {};

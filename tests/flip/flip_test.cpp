@@ -27,7 +27,7 @@ using test::Strips;
 
 struct Counted {
   int16_t transition;
-  bool half_step;  // 24/12 with Half_Spd instead of 48/24 with Kaiten_Spd
+  bool half_step;  // 24/12 with half_turn_speed instead of 48/24 with turn_speed
 };
 
 class FlipRun : public testing::TestWithParam<Counted> {};
@@ -91,7 +91,7 @@ TEST(FlipWhole, TransitionEightAt120x96Speed5) {
     ASSERT_FALSE(frames[f].empty());
     EXPECT_EQ(frames[f][0].op, Op::FillBox);
     EXPECT_EQ(Dst(frames[f][0]), (Box{0, 0, 119, 95})) << "frame " << f + 1;  // inclusive corners
-    EXPECT_EQ(frames[f][0].color, h.opt.Back_Color);
+    EXPECT_EQ(frames[f][0].color, h.opt.back_color);
   }
   const Box first_dst[] = {
       {10, 0, 19, 96}, {29, 1, 19, 94}, {48, 2, 19, 92}, {67, 3, 19, 90}, {86, 5, 19, 86}};

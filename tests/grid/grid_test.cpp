@@ -55,10 +55,10 @@ TEST_P(BandLoop, CountsEachBandFromZeroAndWritesTheWorkValues) {
     const int c = sh.tv.Frm_Cnt;
     counters.push_back(c);
     if (c >= 1 && c <= 12) {
-      EXPECT_EQ(sh.tv.Work_A, 24 - c) << "c " << c;
+      EXPECT_EQ(sh.tv.work.Work_A, 24 - c) << "c " << c;
     }
     if (c >= 13 && c <= 24) {
-      EXPECT_EQ(sh.tv.Work_B, 24 - c) << "c " << c;
+      EXPECT_EQ(sh.tv.work.Work_B, 24 - c) << "c " << c;
     }
     EXPECT_EQ(sh.tv.Step_Tbl[0], 24);
     EXPECT_EQ(sh.tv.Step_Tbl[1], 12);

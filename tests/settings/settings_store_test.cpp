@@ -48,10 +48,10 @@ TEST_F(SettingsStore, FirstStartWritesExactlyTheDefaultRecord) {
   EXPECT_EQ(s.Size_H, 480);
   EXPECT_EQ(s.Fit_Mode, 1);
   EXPECT_EQ(s.Interval_Sec, 1);
-  EXPECT_EQ(s.Kaiten_Spd, 2);
-  EXPECT_EQ(s.Half_Spd, 1);
-  EXPECT_EQ(s.Travel_Step, 8);
-  EXPECT_EQ(s.Back_Color, 0u);
+  EXPECT_EQ(s.effect.turn_speed, 2);
+  EXPECT_EQ(s.effect.half_turn_speed, 1);
+  EXPECT_EQ(s.effect.travel_step, 8);
+  EXPECT_EQ(s.effect.back_color, 0u);
   EXPECT_EQ(s.Alpha, 200);
   EXPECT_EQ(s.Bgm_Kind, 0);
   EXPECT_EQ(s.Bgm_File, "");
@@ -73,8 +73,8 @@ TEST_F(SettingsStore, ShortFileIsReplacedLongFileKeepsItsTail) {
   Put(Data("Marovinta_S.rdm"), rec.Encode() + tail);
   const Settings s = Read();
   EXPECT_EQ(s.Cur_Group, 3);
-  EXPECT_EQ(s.Kaiten_Spd, 4);
-  EXPECT_EQ(s.Half_Spd, 2);
+  EXPECT_EQ(s.effect.turn_speed, 4);
+  EXPECT_EQ(s.effect.half_turn_speed, 2);
   EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), rec.Encode() + tail);
 }
 
@@ -130,8 +130,8 @@ TEST_F(SettingsStore, ApplyGroupClampsDamagedValuesWithoutRewritingTheFile) {
 
   Settings s = Read();
   EXPECT_EQ(s.Cur_Group, 9);
-  EXPECT_EQ(s.Kaiten_Spd, 1);
-  EXPECT_EQ(s.Half_Spd, 1);
+  EXPECT_EQ(s.effect.turn_speed, 1);
+  EXPECT_EQ(s.effect.half_turn_speed, 1);
   EXPECT_EQ(s.Interval_Sec, 10);
   EXPECT_EQ(s.Size_Kind, 3);
   EXPECT_EQ(s.Size_W, tk::ScreenWidthPx());
@@ -141,7 +141,7 @@ TEST_F(SettingsStore, ApplyGroupClampsDamagedValuesWithoutRewritingTheFile) {
   EXPECT_EQ(s.Alpha, 1);
 
   ApplyGroup(s, 1);
-  EXPECT_EQ(s.Kaiten_Spd, 1);
+  EXPECT_EQ(s.effect.turn_speed, 1);
   EXPECT_EQ(s.Interval_Sec, 0);
   EXPECT_EQ(s.Size_Kind, 0);
   EXPECT_EQ(s.Size_W, 640);
@@ -158,7 +158,7 @@ TEST_F(SettingsStore, ApplyGroupClampsDamagedValuesWithoutRewritingTheFile) {
   ApplyGroup(s, 10);
   ApplyGroup(s, -1);
   EXPECT_EQ(s.Size_W, before.Size_W);
-  EXPECT_EQ(s.Kaiten_Spd, before.Kaiten_Spd);
+  EXPECT_EQ(s.effect.turn_speed, before.effect.turn_speed);
 }
 
 TEST_F(SettingsStore, SizeKindsAndHalfSpeeds) {
@@ -174,8 +174,8 @@ TEST_F(SettingsStore, SizeKindsAndHalfSpeeds) {
   for (int16_t speed = 1; speed <= 5; ++speed) {
     s.Grp_Speed[4] = speed;
     ApplyGroup(s, 4);
-    EXPECT_EQ(s.Kaiten_Spd, speed);
-    EXPECT_EQ(s.Half_Spd, halves[speed - 1]) << "speed " << speed;
+    EXPECT_EQ(s.effect.turn_speed, speed);
+    EXPECT_EQ(s.effect.half_turn_speed, halves[speed - 1]) << "speed " << speed;
   }
 }
 

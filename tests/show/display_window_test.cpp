@@ -29,11 +29,11 @@
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
 #include "platform/system/numbers.h"
+#include "platform/system/random.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/winmgr/winmgr.h"
 #include "tests/startup/data_folder.h"
 #include "tests/winmgr/qt_app.h"
-#include "transitions/core/random.h"
 
 namespace mv {
 namespace {
@@ -104,11 +104,11 @@ class ShowTest : public testing::DataFolderTest {
     b.opt.Size_H = 48;
     b.opt.Fit_Mode = 1;
     b.opt.Interval_Sec = 10;
-    b.opt.Back_Color = kBack;
+    b.opt.effect.back_color = kBack;
     b.opt.Alpha = 200;
-    b.opt.Kaiten_Spd = 5;
-    b.opt.Half_Spd = 2;
-    b.opt.Travel_Step = 8;
+    b.opt.effect.turn_speed = 5;
+    b.opt.effect.half_turn_speed = 2;
+    b.opt.effect.travel_step = 8;
     b.start.Command = "/s";
     b.start.Mode = "S";
   }
@@ -158,7 +158,7 @@ class ShowTest : public testing::DataFolderTest {
   // Shows the display window; in sequential order its first transition is `first`.
   Marovinta_S& Start(int16_t first = kQuickTransition) {
     window = std::make_unique<Marovinta_S>(b);
-    window->tv.Trans_No = static_cast<int16_t>(first - 1);
+    window->Trans_No = static_cast<int16_t>(first - 1);
     window->Show();
     return *window;
   }
@@ -168,7 +168,7 @@ class ShowTest : public testing::DataFolderTest {
     return s ? s.row(y)[x] & 0xFFFFFF : 0xDEAD;
   }
   uint32_t NewCentre() const {
-    return BufferPixel(window->pics.Buf_Toggle, window->geo.dyoko / 2, window->geo.dtate / 2);
+    return BufferPixel(window->pics.Buf_Toggle, window->geo.width / 2, window->geo.height / 2);
   }
   std::string Caption(int16_t trans, int16_t img) const {
     return std::to_string(trans) + "/140 " + files::ToUtf8(b.start.Img_List[static_cast<size_t>(img)]);
@@ -212,7 +212,7 @@ TEST_F(ShowTest, SequentialPictureOrderWrapsAtTheEndOfTheList) {
       w.Timer3_Timer();
       ++trans;
       EXPECT_EQ(w.Img_No, want);
-      EXPECT_EQ(w.tv.Trans_No, trans);
+      EXPECT_EQ(w.Trans_No, trans);
       EXPECT_EQ(w.pics.Buf_Toggle, toggle ^ 1);
       EXPECT_EQ(NewCentre(), Rgb(kColours[want]));
       EXPECT_EQ(w.lbl_Seq.Caption(), Caption(trans, want));
@@ -231,16 +231,16 @@ TEST_F(ShowTest, RandomOrdersDrawEachPictureOncePerCycle) {
   for (int16_t i = 1; i <= 5; ++i)
     if (BufferPixel(0, 32, 24) == Rgb(kColours[i])) first = i;
   std::vector<int16_t> seen{first, w.Img_No};
-  EXPECT_EQ(w.lbl_Seq.Caption(), Caption(w.tv.Trans_No, w.Img_No));  // names the second
-  EXPECT_GE(w.tv.Trans_No, 1);
-  EXPECT_LE(w.tv.Trans_No, 140);
+  EXPECT_EQ(w.lbl_Seq.Caption(), Caption(w.Trans_No, w.Img_No));  // names the second
+  EXPECT_GE(w.Trans_No, 1);
+  EXPECT_LE(w.Trans_No, 140);
   for (int k = 0; k < 8; ++k) {
     w.Timer3_Timer();
     seen.push_back(w.Img_No);
     EXPECT_EQ(NewCentre(), Rgb(kColours[w.Img_No]));
-    EXPECT_EQ(w.lbl_Seq.Caption(), Caption(w.tv.Trans_No, w.Img_No));
-    EXPECT_GE(w.tv.Trans_No, 1);
-    EXPECT_LE(w.tv.Trans_No, 140);
+    EXPECT_EQ(w.lbl_Seq.Caption(), Caption(w.Trans_No, w.Img_No));
+    EXPECT_GE(w.Trans_No, 1);
+    EXPECT_LE(w.Trans_No, 140);
   }
   // Two cycles of five: the start's two pictures and three ticks, then five ticks.
   const std::vector<int16_t> all{1, 2, 3, 4, 5};
@@ -254,13 +254,22 @@ TEST_F(ShowTest, RandomOrdersDrawEachPictureOncePerCycle) {
 TEST_F(ShowTest, SequentialTransitionsStartAgainAfter140) {
   SolidList(2);
   Marovinta_S& w = Start(139);
-  EXPECT_EQ(w.tv.Trans_No, 139);
+  EXPECT_EQ(w.Trans_No, 139);
   w.Timer3_Timer();
-  EXPECT_EQ(w.tv.Trans_No, 0);  // 140 finished: the next tick takes 1
+  EXPECT_EQ(w.Trans_No, 0);  // 140 finished: the next tick takes 1
   EXPECT_EQ(w.lbl_Seq.Caption(), Caption(140, 1));
   w.Timer3_Timer();
-  EXPECT_EQ(w.tv.Trans_No, 1);
+  EXPECT_EQ(w.Trans_No, 1);
   EXPECT_EQ(w.lbl_Seq.Caption(), Caption(1, 2));
+}
+
+TEST_F(ShowTest, RandomOrderDoesNotWrapAfter140) {
+  SolidList(2);
+  b.opt.Trans_Order = 1;
+  Random().Script({0.9999f});  // the start's draw: the last rank of a full bag, transition 140
+  Marovinta_S& w = Start();
+  EXPECT_TRUE(w.fx.Trans_Done);
+  EXPECT_EQ(w.Trans_No, 140);
 }
 
 // --- Composition ----------------------------------------------------------------------------
@@ -287,7 +296,7 @@ TEST_F(ShowTest, ComposesEachPictureFittedOrAtItsOwnSizeCentredAndCut) {
       {641, 480, 640, 480, false, 0, 0, 641, 480},   // x = -0.5 rounds to the even 0
       {643, 480, 640, 480, false, -2, 0, 643, 480},  // x = -1.5 rounds to the even -2
   };
-  b.opt.Back_Color = kBlue;
+  b.opt.effect.back_color = kBlue;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.org_w) + "x" + std::to_string(c.org_h) + (c.fit ? " fit" : ""));
     const std::string path = Picture("coded.bmp", PositionCoded(c.org_w, c.org_h));
@@ -361,7 +370,7 @@ TEST(SequenceCaption, PathAndCdForms) {
 
 TEST_F(ShowTest, CaptionShowsTheCdWhileItIsPolledAndThePathAfterAFailedPoll) {
   SolidList(3);
-  b.opt.Back_Color = gdi::RGB(255, 255, 255);
+  b.opt.effect.back_color = gdi::RGB(255, 255, 255);
   b.opt.Bgm_Kind = 1;
   Marovinta_S& w = Start();
   EXPECT_EQ(w.lbl_Seq.Caption(), "5/140 CD ");
@@ -415,7 +424,7 @@ TEST_F(ShowTest, DisplayStartShowsTheWindowBeforeTheFirstTransitionAndEnablesThe
       uint32_t display = 0;
     } first;
     window = std::make_unique<Marovinta_S>(b);
-    window->tv.Trans_No = kQuickTransition - 1;
+    window->Trans_No = kQuickTransition - 1;
     gdi::SetRecorder([&](const gdi::DrawCall& call) {
       if (first.seen) return;
       if (call.op == gdi::DrawCall::Op::Yield || call.op == gdi::DrawCall::Op::Refresh) {
@@ -460,10 +469,10 @@ TEST_F(ShowTest, ATickDuringAPictureChangeStartsNoSecondOne) {
     if (call.op != gdi::DrawCall::Op::Yield || ++yields != 1) return;
     busy_inside = w.Busy_Flg;
     const auto before =
-        std::make_tuple(w.Img_No, w.tv.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
+        std::make_tuple(w.Img_No, w.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
     w.Timer3_Timer();
     unchanged =
-        before == std::make_tuple(w.Img_No, w.tv.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
+        before == std::make_tuple(w.Img_No, w.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
   });
   w.Timer3_Timer();
   gdi::SetRecorder({});
@@ -480,15 +489,15 @@ TEST_F(ShowTest, WithIntervalZeroTheChangesFollowOneAnother) {
   SolidList(3);
   b.opt.Interval_Sec = 0;
   Marovinta_S& w = Start();
-  const int16_t start = w.tv.Trans_No;
+  const int16_t start = w.Trans_No;
   int nested = 0;
   const std::function<void()> tick = w.Timer3.OnTimer;
   w.Timer3.OnTimer = [&] {
     if (w.Busy_Flg) ++nested;
     tick();
   };
-  for (int k = 0; k < 2000 && w.tv.Trans_No < start + 3; ++k) tk::DoEvents();
-  EXPECT_GE(w.tv.Trans_No, start + 3);
+  for (int k = 0; k < 2000 && w.Trans_No < start + 3; ++k) tk::DoEvents();
+  EXPECT_GE(w.Trans_No, start + 3);
   EXPECT_EQ(nested, 0) << "a tick came in while a change ran and did not return at once";
   EXPECT_FALSE(w.Busy_Flg);
 }

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "transitions/core/random.h"
+#include "platform/system/random.h"
 
 namespace mv {
 namespace {

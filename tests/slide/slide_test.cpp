@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/random.h"
 #include "tests/effects/effect_harness.h"
 #include "tests/effects/recorded_frames.h"
-#include "transitions/core/random.h"
 
 namespace mv {
 namespace {
@@ -549,8 +549,8 @@ TEST_F(SlideTest, TileSwingLegs) {
 // while the tiled area already shows NEW whole on the last leg's end.
 TEST_F(SlideTest, TileSwingMarginAndHalfSizes) {
   EffectHarness h(800, 600);
-  h.geo.Half_W = -1;  // the tile swing sets both again
-  h.geo.Half_H = -1;
+  h.geo.half_width = -1;  // the tile swing sets both again
+  h.geo.half_height = -1;
   RunOptions o;
   o.transition = 137;
   o.keep_frames = false;
@@ -565,8 +565,8 @@ TEST_F(SlideTest, TileSwingMarginAndHalfSizes) {
     for (int x = 0; x < 800; x += 3)
       ASSERT_EQ(Px(last_leg, x, y), y < 592 ? Coded(Source::New, x, y) : kBackgroundPx) << x << "," << y;
   EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
-  EXPECT_EQ(h.geo.Half_W, 400.0);
-  EXPECT_EQ(h.geo.Half_H, 300.0);
+  EXPECT_EQ(h.geo.half_width, 400.0);
+  EXPECT_EQ(h.geo.half_height, 300.0);
 }
 
 }  // namespace

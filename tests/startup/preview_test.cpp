@@ -9,12 +9,12 @@
 #include "engine/settings_store.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pictures/pictures.h"
+#include "platform/system/random.h"
 #include "platform/winmgr/winmgr.h"
 #include "tests/startup/data_folder.h"
 #include "tests/startup/x_host.h"
 #include "tests/winmgr/qt_app.h"
 #include "tests/winmgr/x_session.h"
-#include "transitions/core/random.h"
 
 namespace mv {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/effects/effect_harness.h"
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 
 namespace mv {
@@ -25,7 +26,7 @@ GroupedRun RunThreePanels(test::EffectHarness& h, GroupEndFrame shown) {
   setup.transition = 0;  // runs nothing: leaves the entry state with OLD on Display
   h.Run(setup);
   Show& sh = h.show;
-  sh.opt.Kaiten_Spd = 5;
+  sh.opt.turn_speed = 5;
   sh.tv.Frm_Cnt = 0;
   sh.fx.Trans_Done = false;
 
@@ -38,7 +39,7 @@ GroupedRun RunThreePanels(test::EffectHarness& h, GroupEndFrame shown) {
   constexpr double S = 80;
   SetStepTable(sh, 48, 24);
   RunGroupedTurn(
-      sh, sh.opt.Kaiten_Spd, sh.fx.C_i, 0, 3, shown,
+      sh, sh.opt.turn_speed, sh.fx.C_i, 0, 3, shown,
       [&](int16_t g) { ClearBox(sh, S * g, 0, S * g + S + 3, sh.H() - 1); },
       [&](int16_t g, const Phase& ph) {
         const Panel p = PanelOf(StripAxis::Columns, RealRect{S * g, 0, S, double(sh.H())});

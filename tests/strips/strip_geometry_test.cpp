@@ -240,7 +240,7 @@ TEST(TileTurnRule, TileSpansAndSeams) {
 }
 
 TEST(StripRule, CountsAndPackingOffsetRoundTheSpanFirst) {
-  // Half_W = 47.5 is rounded to 48 before `\`: two strips, not one.
+  // half_width = 47.5 is rounded to 48 before `\`: two strips, not one.
   EXPECT_EQ(StripCount({StripAxis::Columns, 0, 0, 47.5, 10}, 24), 2);
   // Thickness 0 at k = T: the strip is still handed over, zero thick.
   EXPECT_EQ(StripAt(k1024Cols, 24, 24, 5, 5).dst.w, 0);

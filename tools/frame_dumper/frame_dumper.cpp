@@ -17,12 +17,13 @@
 
 #include "engine/compose.h"
 #include "engine/picture_buffer.h"
-#include "engine/show_state.h"
-#include "engine/transition_table.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pictures/pictures.h"
 #include "platform/system/numbers.h"
+#include "tools/offscreen/offscreen_show.h"
+#include "transitions/core/show.h"
+#include "transitions/transition_table.h"
 
 namespace fs = std::filesystem;
 
@@ -177,30 +178,13 @@ gdi::HBITMAP LoadFile(const std::string& file, gdi::COLORREF back) {
 
 // --- Display on a bare bitmap, writing each refresh out -------------------------------------
 
-class FrameWriter : public DisplayHost {
+class FrameWriter : public OffscreenShow {
  public:
   FrameWriter(int w, int h, gdi::COLORREF back, fs::path out)
-      : bmp_(gdi::CreateBitmap32(w, h, back)),
-        dc_(gdi::CreateCompatibleDC(0)),
-        pic_dd_bmp_(gdi::CreateBitmap32(w, h, back)),
-        pic_dd_dc_(gdi::CreateCompatibleDC(0)),
-        out_(std::move(out)) {
-    gdi::SelectObject(dc_.get(), bmp_.get());
-    gdi::SelectObject(pic_dd_dc_.get(), pic_dd_bmp_.get());
-  }
-  ~FrameWriter() override {
-    gdi::SelectObject(dc_.get(), gdi::StockBitmap());
-    gdi::SelectObject(pic_dd_dc_.get(), gdi::StockBitmap());
-  }
-
-  gdi::HDC DisplayDC() override { return dc_.get(); }
-  // The composition surface the mirrored back faces are drawn through.
-  gdi::HDC Pic_DD_hDC() override { return pic_dd_dc_.get(); }
-  void DoEvents() override {}
-  void Sleep(int) override {}
+      : OffscreenShow(w, h, back), out_(std::move(out)) {}
 
   void RefreshDisplay() override {
-    const gdi::Surface s = gdi::BitmapSurface(bmp_.get());
+    const gdi::Surface s = gdi::BitmapSurface(DisplayBitmap());
     const QImage frame(reinterpret_cast<const uchar*>(s.bits), s.width, s.height, s.stride * 4,
                        QImage::Format_RGB32);
     ++count_;
@@ -252,10 +236,6 @@ class FrameWriter : public DisplayHost {
   int count() const { return count_; }
 
  private:
-  gdi::UniqueBitmap bmp_;
-  gdi::UniqueDC dc_;
-  gdi::UniqueBitmap pic_dd_bmp_;
-  gdi::UniqueDC pic_dd_dc_;
   fs::path out_;
   int count_ = 0;
   std::vector<QImage> thumbs_;
@@ -274,25 +254,12 @@ int Run(const Options& o) {
   const gdi::UniqueBitmap old_pic(o.old_file.empty() ? MakeOld(W, H) : LoadFile(o.old_file, o.background));
   const gdi::UniqueBitmap new_pic(o.new_file.empty() ? MakeNew(W, H) : LoadFile(o.new_file, o.background));
 
-  Settings opt;
-  opt.Size_W = static_cast<int16_t>(W);
-  opt.Size_H = static_cast<int16_t>(H);
-  opt.Fit_Mode = 1;
-  opt.Back_Color = o.background;
-  opt.Kaiten_Spd = static_cast<int16_t>(o.speed);
-  opt.Half_Spd = static_cast<int16_t>(std::max(IntDiv(o.speed, 2), 1));
-  opt.Travel_Step = 8;
-  opt.Trans_Order = 0;
-  Geometry geo{static_cast<int16_t>(W), static_cast<int16_t>(H), W / 2.0, H / 2.0};
-  TransitionVars tv;
-  EffectScratch fx;
-  PictureBuffers pics;
   FrameWriter display(W, H, o.background, o.out);
-  Show sh{opt, pics, tv, geo, fx, display};
+  display.SetSpeed(static_cast<int16_t>(o.speed));
+  PictureBuffers& pics = display.pics;
 
   // The display start: both pictures composed on Pic_DD and handed over, OLD into buffer 0 and
   // NEW into buffer 1, through a hand-over file of the dumper's own.
-  const gdi::UniqueDC pic_dumy(gdi::CreateCompatibleDC(0));
   const gdi::UniqueBitmap pic_dd_bmp(gdi::CreateBitmap32(W, H, o.background));
   const gdi::UniqueDC pic_dd(gdi::CreateCompatibleDC(0));
   gdi::SelectObject(pic_dd.get(), pic_dd_bmp.get());
@@ -301,17 +268,16 @@ int Run(const Options& o) {
   for (uint8_t k = 0; k < 2; ++k) {
     ComposePicture(pic_dd.get(), k == 0 ? old_pic.get() : new_pic.get(), W, H, true, o.background);
     pics.Buf_Toggle = k;
-    HandOverPicture(pics, HandOverTo::NewBuffer, pic_dumy.get(), pic_dd.get(), handover_path);
+    HandOverPicture(pics, HandOverTo::NewBuffer, display.ParentDC(), pic_dd.get(), handover_path);
   }
   fs::remove(handover, ec);
   gdi::SelectObject(pic_dd.get(), gdi::StockBitmap());
 
   // Display holds the whole OLD picture, as after every transition but the show's first.
   gdi::BitBlt(display.DisplayDC(), 0, 0, W, H, pics.OldDC(), 0, 0, gdi::SRCCOPY);
-  tv.Trans_No = static_cast<int16_t>(o.transition);
-  tv.Frm_Cnt = 0;
-  fx.Trans_Done = false;
-  RunTransition(sh);
+  display.tv.Frm_Cnt = 0;
+  display.fx.Trans_Done = false;
+  RunTransition(display.show, o.transition);
 
   display.WriteSheet();
   const TransitionEntry& e = TransitionTable()[static_cast<size_t>(o.transition - 1)];

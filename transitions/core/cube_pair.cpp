@@ -32,42 +32,32 @@ void DrawCubeStrip(Show& sh, const CubeFace& face, int T, int c, int i, int j) {
 CubeFace QuadrantCube(const Show& sh, Quadrant q, int span, gdi::HDC leaving, gdi::HDC arriving) {
   const bool right = q == Quadrant::TopRight || q == Quadrant::BottomRight;
   const bool bottom = q == Quadrant::BottomLeft || q == Quadrant::BottomRight;
-  const double h = sh.geo.Half_H;
+  const double h = sh.geo.half_height;
   const int16_t column = right ? 1 : 0;
   return CubeFace{Panel{StripAxis::Columns, double(span) * column, bottom ? h : 0.0, double(span), h},
                   bottom ? CubeSide::Mirrored : CubeSide::Pair, leaving, arriving, column};
 }
 
 void DrawCubePairs(Show& sh, std::span<const CubeFace> faces, int T, int c) {
-  int n_max = 0;
-  for (const CubeFace& f : faces) n_max = std::max(n_max, StripCount(f.panel, T));
-  for (int i = 0; i < n_max; ++i) {
-    sh.fx.Lp = Wrap16(i);
-    for (const CubeFace& f : faces) {
-      const int n = StripCount(f.panel, T);
-      if (i >= n) continue;
-      const int j = n - 1 - i;
-      sh.fx.Lp_Rev = Wrap16(j);
-      sh.fx.C_i = f.index;
-      DrawCubeStrip(sh, f, T, c, i, j);
-    }
-  }
+  ForEachStripMajor(
+      faces, [T](const CubeFace& f) { return StripCount(f.panel, T); },
+      [&](const CubeFace& f, int i, int n) {
+        const int j = n - 1 - i;
+        sh.fx.Lp_Rev = Wrap16(j);
+        sh.fx.C_i = f.index;
+        DrawCubeStrip(sh, f, T, c, i, j);
+      });
 }
 
-void WriteCubeWork(Show& sh, int c, int n, CubeWork kind) {
+void WriteCubeWork(Show& sh, int c) {
   const int T = HalfSpan(sh);
-  sh.tv.Work_A = Sng(2 * T - c);
-  sh.tv.Work_B = Sng(T - c);
-  sh.fx.Aux_A = CInt(double(c) * n + 1);
-  if (kind == CubeWork::TwoRows) {
-    sh.tv.Work_C = Sng(c + T);
-    sh.fx.Aux_B = CInt(double(T - c) * n + 1);
-  }
+  sh.tv.work.Work_A = Sng(2 * T - c);
+  sh.tv.work.Work_B = Sng(T - c);
 }
 
 void EndPass(Show& sh, gdi::HDC arrived) {
   sh.fx.Trans_Done = true;
-  sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), arrived, 0, 0, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), arrived, 0, 0, gdi::SRCCOPY);
 }
 
 }  // namespace mv

@@ -4,8 +4,8 @@
 // origin, chosen per face (f for the shrinking face, g for the growing one).
 #pragma once
 
-#include "engine/show_state.h"
 #include "platform/gdi/gdi.h"
+#include "transitions/core/show.h"
 #include "transitions/core/strip_renderer.h"
 
 namespace mv {
@@ -48,8 +48,7 @@ constexpr Panel ColumnPanel(double P, double S, double Q, double L) {
   return Panel{StripAxis::Columns, P, Q, S, L};
 }
 
-// The anchor values of a near-packed frame: the first half writes Work_A = 2T - c and
-// Aux_A = c * n + shift, the second Aux_B = (2T - c) * n + shift.
-void WriteDoorAnchors(Show& sh, Half half, int n, int shift);
+// The work value of a near-packed frame: the first half writes Work_A = 2T - c.
+void WriteDoorAnchors(Show& sh, Half half);
 
 }  // namespace mv

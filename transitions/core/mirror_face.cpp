@@ -9,13 +9,13 @@ void BuildMirroredBackFace(Show& sh, gdi::HDC source, MirrorFlip flip) {
   const int W = sh.W(), H = sh.H();
   // Negative extents mirror the copy; either way it covers (0, 0)-(W-1, H-1).
   if (flip == MirrorFlip::UpsideDown) {
-    sh.rc = gdi::StretchBlt(pic_dd, 0, H, W, -H, source, 0, 0, W, H, gdi::SRCCOPY);
+    gdi::StretchBlt(pic_dd, 0, H, W, -H, source, 0, 0, W, H, gdi::SRCCOPY);
   } else {
-    sh.rc = gdi::StretchBlt(pic_dd, W, 0, -W, H, source, 0, 0, W, H, gdi::SRCCOPY);
+    gdi::StretchBlt(pic_dd, W, 0, -W, H, source, 0, 0, W, H, gdi::SRCCOPY);
   }
   // Pic_DD keeps its image in memory, so there is nothing to refresh before the hand-over.
-  sh.host.HandOverToBuffer2(sh.pics, pic_dd, pic_dd);
-  gdi::FillBox(pic_dd, 0, 0, W - 1, H - 1, sh.opt.Back_Color);
+  sh.host.HandOverToMirrorBuffer(pic_dd);
+  gdi::FillBox(pic_dd, 0, 0, W - 1, H - 1, sh.opt.back_color);
 }
 
 }  // namespace mv

@@ -57,23 +57,18 @@ void DrawStrip(Show& sh, const PanelFace& pf, int T, int k, int i, int j) {
 }
 
 void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k) {
-  int n_max = 0;
-  for (const PanelFace& pf : faces) n_max = std::max(n_max, StripCount(pf.panel, T));
-  for (int i = 0; i < n_max; ++i) {
-    sh.fx.Lp = Wrap16(i);
-    for (const PanelFace& pf : faces) {
-      const int n = StripCount(pf.panel, T);
-      if (i >= n) continue;
-      const int j = CountDownStart(pf.face, n) - i;
-      sh.fx.Lp_Rev = Wrap16(j);
-      DrawStrip(sh, pf, T, k, i, j);
-    }
-  }
+  ForEachStripMajor(
+      faces, [T](const PanelFace& pf) { return StripCount(pf.panel, T); },
+      [&](const PanelFace& pf, int i, int n) {
+        const int j = CountDownStart(pf.face, n) - i;
+        sh.fx.Lp_Rev = Wrap16(j);
+        DrawStrip(sh, pf, T, k, i, j);
+      });
 }
 
 void GroupEndBlit(Show& sh, const RealRect& r) {
   const int x = CLng(r.x), y = CLng(r.y);
-  sh.rc = gdi::BitBlt(sh.Display(), x, y, CLng(r.w), CLng(r.h), sh.NewDC(), x, y, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), x, y, CLng(r.w), CLng(r.h), sh.NewDC(), x, y, gdi::SRCCOPY);
 }
 
 // --- Tile-turn rule ---
@@ -111,7 +106,6 @@ void DrawLayer(Show& sh, const CrossLayer& layer, int T, int k) {
   const int n = StripCount(band0, T);
   sh.fx.Lp_Rev = Wrap16(CountDownStart(layer.face, n));
   for (int i = 0; i < n; ++i) {
-    sh.fx.Lp = Wrap16(i);
     for (int b = 0; b < layer.bands; ++b) {
       DrawStrip(sh, PanelFace{layer.Band(b), layer.face}, T, k, i, sh.fx.Lp_Rev);
     }
@@ -133,7 +127,7 @@ const QuadrantLayout& QuadrantLayoutOf(int layout) {
 }
 
 RealRect QuadrantRect(const Show& sh, Quadrant q) {
-  const double hw = sh.geo.Half_W, hh = sh.geo.Half_H;
+  const double hw = sh.geo.half_width, hh = sh.geo.half_height;
   const bool right = q == Quadrant::TopRight || q == Quadrant::BottomRight;
   const bool bottom = q == Quadrant::BottomLeft || q == Quadrant::BottomRight;
   return RealRect{right ? hw : 0.0, bottom ? hh : 0.0, hw, hh};

@@ -1,6 +1,7 @@
-// The shared drawing rules of every turning transition: the effect frame loop, grouped turns with
-// their group-end blit, the perspective strip rule with its packings, the tile-turn rule of the
-// 4 x 4 grid, the cross layers and the two quadrant layouts.
+// The shared drawing rules of every turning transition: panels and the perspective strip rule
+// with its packings, strip loops, the phase of a frame and the group-end blit, the tile-turn rule
+// of the 4 x 4 grid, the cross layers and the two quadrant layouts. The frame loops that drive
+// them are in frame_loops.h.
 //
 // Notation used throughout: T is the half-turn span and strip thickness (Step_Tbl(1)), 2T the
 // whole-turn span (Step_Tbl(0)), c the frame counter Frm_Cnt, s the counter step, k the face's
@@ -11,14 +12,15 @@
 // coordinate is rounded once, halves to even; a span is rounded the same way before it meets `\`.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 
-#include "engine/show_state.h"
 #include "platform/gdi/gdi.h"
 #include "transitions/core/effect.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
@@ -47,6 +49,11 @@ struct Panel {
 
 // The panel of a rectangle for the given strip axis.
 Panel PanelOf(StripAxis axis, const RealRect& r);
+
+// The whole display area, (0, 0) to (W, H).
+inline RealRect WholePicture(const Show& sh) {
+  return RealRect{0, 0, double(sh.W()), double(sh.H())};
+}
 
 // Where the thinner strips of a face lie along its panel. Every packing draws strip i with
 // thickness T - k at P + (T - k) * i + offset:
@@ -112,6 +119,20 @@ void DrawStrip(Show& sh, const PanelFace& pf, int T, int k, int i, int j);
 // given order (a panel with fewer strips drops out once its strips are drawn), each panel's j
 // counted down from its own start. Lp and Lp_Rev follow the loop.
 void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k);
+
+// Strip-major order over several items: strip 0 of every item that has one, then strip 1, and so
+// on. count_of(item) gives an item's strip count n; draw_one(item, i, n) draws its strip i.
+template <class Item, class CountOf, class DrawOne>
+void ForEachStripMajor(std::span<const Item> items, CountOf&& count_of, DrawOne&& draw_one) {
+  int n_max = 0;
+  for (const Item& item : items) n_max = std::max(n_max, count_of(item));
+  for (int i = 0; i < n_max; ++i) {
+    for (const Item& item : items) {
+      const int n = count_of(item);
+      if (i < n) draw_one(item, i, n);
+    }
+  }
+}
 inline void DrawStrips(Show& sh, std::initializer_list<PanelFace> faces, int T, int k) {
   DrawStrips(sh, std::span<const PanelFace>(faces.begin(), faces.size()), T, k);
 }
@@ -164,73 +185,17 @@ inline int AdvanceCounter(Show& sh, int16_t s) {
   return sh.tv.Frm_Cnt;
 }
 
-// The frame skeleton every loop shares: frame() draws one frame (and calls FinishTransition on
-// the effect's own end test), then the refresh and the yield, until Trans_Done.
-template <class Frame>
-void RunFrames(Show& sh, Frame&& frame) {
-  do {
-    frame();
-    EndFrame(sh);
-  } while (!sh.fx.Trans_Done);
-}
-
-// The effect frame loop of a plain turn with two halves: each frame clear(), c := c + s, then
-// draw(phase) for a drawn half or FinishTransition for the end, refresh and yield, until
-// Trans_Done. The step table must be written first. A step of zero or less ends at once.
-template <class Clear, class Draw>
-void RunFrameLoop(Show& sh, int16_t s, Clear&& clear, Draw&& draw) {
-  const int T = HalfSpan(sh);
-  RunFrames(sh, [&] {
-    clear();
-    const Phase ph = PhaseOf(AdvanceCounter(sh, s), T);
-    if (ph.drawing) {
-      draw(ph);
-    } else {
-      FinishTransition(sh);
-    }
-  });
-}
-
 // The frame's clear of the effects that need none: their first drawing covers all of Display.
 inline constexpr auto kNoClear = [] {};
 
 // A whole picture painted as the frame's backdrop in place of the clear.
 inline void Backdrop(Show& sh, gdi::HDC picture) {
-  sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
 }
 
 // The work value 2T - c of a drawn frame: Work_A in the first half, Work_B in the second.
 inline void WriteWorkValue(Show& sh, Half half) {
-  (half == Half::First ? sh.tv.Work_A : sh.tv.Work_B) = Sng(2 * HalfSpan(sh) - sh.tv.Frm_Cnt);
-}
-
-// Whether the frame that ends a group is refreshed and followed by a yield (the families differ).
-enum class GroupEndFrame : uint8_t { Shown, NotShown };
-
-// Grouped turns: the groups first .. end-1 turn one after another, the group index kept in
-// `group` (C_i or the effect's own counter). Each frame: clear(group), c := c + s, then
-// draw(group, phase) while a half is drawn; when c leaves both halves, end_group(group) makes
-// the group-end blit, the index advances and c := 0, and after the last group FinishTransition
-// runs in that same frame.
-template <class Clear, class Draw, class EndGroup>
-void RunGroupedTurn(Show& sh, int16_t s, int16_t& group, int16_t first, int16_t end, GroupEndFrame shown,
-                    Clear&& clear, Draw&& draw, EndGroup&& end_group) {
-  const int T = HalfSpan(sh);
-  group = first;
-  do {
-    clear(group);
-    const Phase ph = PhaseOf(AdvanceCounter(sh, s), T);
-    if (ph.drawing) {
-      draw(group, ph);
-      EndFrame(sh);
-      continue;
-    }
-    end_group(group);
-    group = Wrap16(group + 1);
-    sh.tv.Frm_Cnt = 0;
-    if (group >= end) FinishTransition(sh);
-    if (shown == GroupEndFrame::Shown) EndFrame(sh);
-  } while (!sh.fx.Trans_Done);
+  (half == Half::First ? sh.tv.work.Work_A : sh.tv.work.Work_B) = Sng(2 * HalfSpan(sh) - sh.tv.Frm_Cnt);
 }
 
 // The group-end blit: the finished group's rectangle (rounded half to even) copied unstretched
@@ -308,7 +273,7 @@ struct QuadrantLayout {
 // value gives layout 2, whose column quadrants recede on the picture's outer edges first.
 const QuadrantLayout& QuadrantLayoutOf(int layout);
 
-// The quadrant's rectangle: origin (0 or Half_W, 0 or Half_H), Half_W x Half_H, reals.
+// The quadrant's rectangle: origin (0 or half_width, 0 or half_height), half_width x half_height, reals.
 RealRect QuadrantRect(const Show& sh, Quadrant q);
 
 // One quadrant turning in a half: its rectangle as a panel of the turn's strip axis, the edge

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
@@ -33,7 +33,7 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns);
 // Transitions 88-91: the 4 x 4 tiles tumble while they drift away along the pattern's paths
 // (1 right, 2 down, 3 each its own way of four, 4 each up-left or down-right) and come back
 // with the new picture. Returns with Stop_Flg set.
-void TileTumbleDrift(Show& sh, int16_t& Drift_Ptn);
+void TileTumbleDrift(Show& sh, int16_t& pattern);  // pattern: Drift_Ptn
 
 // Transitions 102-106: the four quadrants keep turning as cubes (top row one way, bottom row the
 // other) while they drift apart along the pattern 1-5 and back. Returns with Stop_Flg set.

@@ -40,7 +40,7 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
   const int q = std::max<int>(count, 0);
   std::vector<int> Band_X(size_t(q), 0), Band_Y(size_t(q), 0);
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.Travel_Step;
+  sh.tv.Move_Step = sh.opt.travel_step;
   sh.fx.V_i = q;
   FaceFlag faces;
   sh.fx.Stop_Flg = false;
@@ -48,7 +48,6 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
   const int W = sh.W(), H = sh.H();
   const bool columns = orientation == 1;
   const int B = IntDiv(columns ? W : H, q);
-  const int n = IntDiv(B, T);
   // Any other orientation draws nothing.
   std::vector<CubeFace> cubes;
   if (orientation == 1 || orientation == 2) {
@@ -62,9 +61,9 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
   std::vector<int>& moved = DriftsAcross(mode) ? Band_X : Band_Y;
 
   RunDriftAndReturn(
-      sh, sh.opt.Kaiten_Spd, T,
+      sh, sh.opt.turn_speed, T,
       [&](DriftPhase, int c) {
-        WriteCubeWork(sh, c, n);
+        WriteCubeWork(sh, c);
         for (CubeFace& cube : cubes) {
           cube.leaving = faces.Leaving(sh);
           cube.arriving = faces.Arriving(sh);
@@ -83,14 +82,14 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
         double limit = 0;
         switch (mode) {
           case 1:
-            band = 2, limit = sh.geo.Half_W;
+            band = 2, limit = sh.geo.half_width;
             break;
           case 2:
           case 5:
             limit = H;
             break;
           case 3:
-            band = 2, limit = sh.geo.Half_H;
+            band = 2, limit = sh.geo.half_height;
             break;
           case 4:
           case 6:

@@ -34,7 +34,7 @@ Drift QuadrantDrift(int pattern, int d) {
 
 void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.Travel_Step;
+  sh.tv.Move_Step = sh.opt.travel_step;
   // Offsets of quadrants 1 to 4 (element 0 unused): across and down.
   std::array<int, 5> Move_Cnt_Y{}, Move_Cnt_T{};
   sh.fx.V_i = 5;
@@ -42,19 +42,18 @@ void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   sh.fx.Stop_Flg = false;
 
   const int B = IntDiv(sh.W(), Cut_P);
-  const int n = IntDiv(B, T);
   using enum Quadrant;
   std::array<CubeFace, 4> cubes = {QuadrantCube(sh, TopLeft, B, 0, 0), QuadrantCube(sh, TopRight, B, 0, 0),
                                    QuadrantCube(sh, BottomLeft, B, 0, 0),
                                    QuadrantCube(sh, BottomRight, B, 0, 0)};
   const Drift drift = QuadrantDrift(pattern, sh.tv.Move_Step);
   const int W = sh.W(), H = sh.H();
-  const double hw = sh.geo.Half_W, hh = sh.geo.Half_H;
+  const double hw = sh.geo.half_width, hh = sh.geo.half_height;
 
   RunDriftAndReturn(
-      sh, sh.opt.Kaiten_Spd, T,
+      sh, sh.opt.turn_speed, T,
       [&](DriftPhase, int c) {
-        WriteCubeWork(sh, c, n, CubeWork::TwoRows);
+        WriteCubeWork(sh, c);
         for (size_t q = 0; q < cubes.size(); ++q) {
           cubes[q].leaving = faces.Leaving(sh);
           cubes[q].arriving = faces.Arriving(sh);

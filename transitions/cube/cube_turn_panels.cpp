@@ -27,8 +27,7 @@ std::vector<CubeFace> PanelLayout(Show& sh, int axis, int count, gdi::HDC leavin
 }
 
 void DrawPanels(Show& sh, const std::vector<CubeFace>& faces, int c) {
-  const int n = faces.empty() ? 0 : StripCount(faces.front().panel, T);
-  WriteCubeWork(sh, c, n);
+  WriteCubeWork(sh, c);
   DrawCubePairs(sh, faces, T, c);
 }
 
@@ -38,7 +37,7 @@ void CubeTurnPanels(Show& sh, int16_t& axis, int16_t& count) {
   SetStepTable(sh, 2 * T, T);
   const std::vector<CubeFace> faces = PanelLayout(sh, axis, count, sh.OldDC(), sh.NewDC());
   RunCubeTurn(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
       [&] { FinishTransition(sh); });
 }
 
@@ -48,7 +47,7 @@ void CubeTurnThrice(Show& sh, int16_t& axis, int16_t& count) {
     sh.fx.V_i = pass;
     const std::vector<CubeFace> faces = PanelLayout(sh, axis, count, leaving, arriving);
     RunCubeTurn(
-        sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
+        sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
         [&] { EndPass(sh, arriving); });
   });
 }
@@ -57,7 +56,7 @@ void CubeTurnTwoRows(Show& sh, int16_t& count) {
   SetStepTable(sh, 2 * T, T);
   const int columns = std::max<int>(count, 0);
   const int span = IntDiv(sh.W(), columns);
-  const double h = sh.geo.Half_H;
+  const double h = sh.geo.half_height;
   // Per column: the top half as a cube pair, then the bottom half as a mirrored pair.
   std::vector<CubeFace> faces;
   faces.reserve(static_cast<size_t>(2 * columns));
@@ -68,11 +67,10 @@ void CubeTurnTwoRows(Show& sh, int16_t& count) {
     faces.push_back(CubeFace{Panel{StripAxis::Columns, P, h, double(span), h}, CubeSide::Mirrored, sh.OldDC(),
                              sh.NewDC(), Wrap16(k)});
   }
-  const int n = IntDiv(span, T);
   RunCubeTurn(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](int c) {
-        WriteCubeWork(sh, c, n, CubeWork::TwoRows);
+        WriteCubeWork(sh, c);
         DrawCubePairs(sh, faces, T, c);
       },
       [&] { FinishTransition(sh); });

@@ -10,7 +10,7 @@ namespace {
 constexpr int16_t T = 24;
 
 void ClearQuadrant(Show& sh, Quadrant q) {
-  const double hw = sh.geo.Half_W, hh = sh.geo.Half_H;
+  const double hw = sh.geo.half_width, hh = sh.geo.half_height;
   const int W = sh.W(), H = sh.H();
   switch (q) {
     case Quadrant::TopLeft:
@@ -30,8 +30,8 @@ void ClearQuadrant(Show& sh, Quadrant q) {
 
 // One closing blit of a quadrant's NEW picture, half the display in size.
 void QuadrantBlit(Show& sh, int dx, int dy, int sx, int sy) {
-  sh.rc = gdi::BitBlt(sh.Display(), dx, dy, CLng(sh.geo.Half_W), CLng(sh.geo.Half_H), sh.NewDC(), sx, sy,
-                      gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), dx, dy, CLng(sh.geo.half_width), CLng(sh.geo.half_height), sh.NewDC(), sx, sy,
+              gdi::SRCCOPY);
 }
 
 }  // namespace
@@ -45,8 +45,7 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
       order == 1 ? std::vector<std::vector<Quadrant>>{{TopLeft}, {TopRight}, {BottomRight}, {BottomLeft}}
                  : std::vector<std::vector<Quadrant>>{{TopLeft, BottomRight}, {TopRight, BottomLeft}};
   const int span = IntDiv(sh.W(), columns);
-  const int n = IntDiv(span, T);
-  const int hw = CLng(sh.geo.Half_W), hh = CLng(sh.geo.Half_H);
+  const int hw = CLng(sh.geo.half_width), hh = CLng(sh.geo.half_height);
   std::vector<std::vector<CubeFace>> cubes;
   for (const auto& group : groups) {
     auto& faces = cubes.emplace_back();
@@ -54,13 +53,13 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
   }
 
   RunCubeGroups(
-      sh, sh.opt.Kaiten_Spd, static_cast<int>(groups.size()),
+      sh, sh.opt.turn_speed, static_cast<int>(groups.size()),
       [&](int g) {
         sh.fx.V_i = g + 1;
         for (Quadrant q : groups[size_t(g)]) ClearQuadrant(sh, q);
       },
       [&](int g, int c) {
-        WriteCubeWork(sh, c, n, CubeWork::TwoRows);
+        WriteCubeWork(sh, c);
         DrawCubePairs(sh, cubes[size_t(g)], T, c);
       },
       [&](int g) {
@@ -72,7 +71,7 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
             case 1:
               // One column left of its place: it covers the column the near face drew over the
               // finished top-left quadrant.
-              QuadrantBlit(sh, CLng(sh.geo.Half_W - 1), 0, hw, 0);
+              QuadrantBlit(sh, CLng(sh.geo.half_width - 1), 0, hw, 0);
               break;
             case 2:
               QuadrantBlit(sh, hw, hh, hw, hh);

@@ -12,11 +12,10 @@ void CubeTurnStrips(Show& sh, int16_t& orientation, int16_t& count) {
   const bool columns = orientation == 1;
   const int W = sh.W(), H = sh.H();
   const int G = IntDiv(columns ? W : H, count);
-  const int n = IntDiv(G, T);
   const StripAxis axis = columns ? StripAxis::Columns : StripAxis::Rows;
 
   RunCubeGroups(
-      sh, sh.opt.Kaiten_Spd, count,
+      sh, sh.opt.turn_speed, count,
       [&](int k) {
         sh.fx.V_i = k;
         sh.fx.C_i = Wrap16(k);
@@ -28,16 +27,16 @@ void CubeTurnStrips(Show& sh, int16_t& orientation, int16_t& count) {
         }
       },
       [&](int k, int c) {
-        WriteCubeWork(sh, c, n);
+        WriteCubeWork(sh, c);
         const Panel band{axis, double(G) * k, 0, double(G), double(columns ? H : W)};
         DrawCubePairs(sh, {CubeFace{band, CubeSide::Pair, sh.OldDC(), sh.NewDC(), Wrap16(k)}}, T, c);
       },
       [&](int k) {
         // The finished band lands two lines toward its near edge; the final blit puts it right.
         if (columns) {
-          sh.rc = gdi::BitBlt(sh.Display(), G * k - 2, 0, G, H, sh.NewDC(), G * k, 0, gdi::SRCCOPY);
+          gdi::BitBlt(sh.Display(), G * k - 2, 0, G, H, sh.NewDC(), G * k, 0, gdi::SRCCOPY);
         } else {
-          sh.rc = gdi::BitBlt(sh.Display(), 0, G * k - 2, W, G, sh.NewDC(), 0, G * k, gdi::SRCCOPY);
+          gdi::BitBlt(sh.Display(), 0, G * k - 2, W, G, sh.NewDC(), 0, G * k, gdi::SRCCOPY);
         }
       });
   FinishTransition(sh);

@@ -1,7 +1,7 @@
 #include <array>
 
+#include "platform/system/random.h"
 #include "transitions/core/drift_loop.h"
-#include "transitions/core/random.h"
 #include "transitions/cube/cube.h"
 
 namespace mv {
@@ -32,7 +32,6 @@ void DrawTileSet(Show& sh, const std::array<int, 8>& order, const Offsets& off, 
   const int n = StripCount(TilePanel(sh.W(), sh.H(), TileOf(order[0])), T);
   sh.fx.Lp_Rev = Wrap16(n - 1);
   for (int i = 0; i < n; ++i) {
-    sh.fx.Lp = Wrap16(i);
     for (int t : order) {
       const Tile tile = TileOf(t);
       const int e = TileRecede(tile, ph.half) == Recede::Far ? i : sh.fx.Lp_Rev;
@@ -71,9 +70,8 @@ std::array<int, 2> OutDrift(int pattern, int dir, int d) {
 
 }  // namespace
 
-void TileTumbleDrift(Show& sh, int16_t& Drift_Ptn) {
-  const int d = sh.opt.Travel_Step;
-  const int pattern = Drift_Ptn;
+void TileTumbleDrift(Show& sh, int16_t& pattern) {
+  const int d = sh.opt.travel_step;
   sh.fx.Tile_Dir.assign(kTiles + 1, 0.0);
   Offsets off;
   SetStepTable(sh, 2 * T, T);
@@ -88,7 +86,7 @@ void TileTumbleDrift(Show& sh, int16_t& Drift_Ptn) {
 
   const int W = sh.W(), H = sh.H();
   RunDriftAndReturn(
-      sh, sh.opt.Half_Spd, 2 * T,
+      sh, sh.opt.half_turn_speed, 2 * T,
       [&](DriftPhase phase, int c) {
         const gdi::HDC picture = phase == DriftPhase::Out ? sh.OldDC() : sh.NewDC();
         const Phase ph = PhaseOf(c, T);

@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 
@@ -9,8 +10,7 @@ constexpr int16_t T = 24;
 
 // Both layers recede on the far edge (right, bottom) first and on the near edge second.
 CrossLayer WholeLayer(const Show& sh, StripAxis axis, int bands, gdi::HDC picture, Half half) {
-  return CrossLayer{axis, RealRect{0, 0, double(sh.W()), double(sh.H())}, bands,
-                    Face{picture, RecedeIn(Recede::Far, half)}};
+  return CrossLayer{axis, WholePicture(sh), bands, Face{picture, RecedeIn(Recede::Far, half)}};
 }
 
 void DrawLayers(Show& sh, const CrossLayer& first, const CrossLayer& second, int k) {
@@ -23,7 +23,7 @@ void DrawLayers(Show& sh, const CrossLayer& first, const CrossLayer& second, int
 void FlipCross(Show& sh, int16_t& order, int16_t& choice) {
   SetStepTable(sh, 2 * T, T);
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         const gdi::HDC face = FacePicture(sh, ph.half);
         if (order == 1) {
@@ -43,13 +43,13 @@ void FlipCross(Show& sh, int16_t& order, int16_t& choice) {
 void FlipCrossAlternating(Show& sh) {
   SetStepTable(sh, 2 * T, T);
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
-        sh.fx.Lay_Ord = Wrap16(sh.tv.Frm_Cnt % 2);
+        const int16_t lay_ord = Wrap16(sh.tv.Frm_Cnt % 2);
         const gdi::HDC face = FacePicture(sh, ph.half);
         const CrossLayer cols = WholeLayer(sh, StripAxis::Columns, 1, face, ph.half);
         const CrossLayer rows = WholeLayer(sh, StripAxis::Rows, 1, face, ph.half);
-        if (sh.fx.Lay_Ord == 0) {
+        if (lay_ord == 0) {
           DrawLayers(sh, cols, rows, ph.k);
         } else {
           DrawLayers(sh, rows, cols, ph.k);
@@ -59,17 +59,18 @@ void FlipCrossAlternating(Show& sh) {
 
 void FlipCrossBands(Show& sh, int16_t& bands, int16_t& layering) {
   SetStepTable(sh, 2 * T, T);
+  int16_t lay_ord = 0;  // Lay_Ord
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd,
+      sh, sh.opt.turn_speed,
       [&] {
         // The parity the previous frame left, taken before this frame's step.
-        sh.fx.Lay_Ord = layering == 1 ? 0 : Wrap16(sh.tv.Frm_Cnt % 2);
+        lay_ord = layering == 1 ? 0 : Wrap16(sh.tv.Frm_Cnt % 2);
         ClearDisplay(sh);
       },
       [&](const Phase& ph) {
         // Lay_Ord 0 puts NEW on the column layer, 1 on the row layer; the layer carrying the
         // half's face picture is drawn last.
-        const bool new_on_columns = sh.fx.Lay_Ord == 0;
+        const bool new_on_columns = lay_ord == 0;
         const CrossLayer cols =
             WholeLayer(sh, StripAxis::Columns, bands, new_on_columns ? sh.NewDC() : sh.OldDC(), ph.half);
         const CrossLayer rows =

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 
@@ -32,7 +33,7 @@ void FlipCrossQuadrants(Show& sh, int16_t& order, int16_t& choice) {
   const bool interleaved = order != 1;
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteWorkValue(sh, ph.half);
         const gdi::HDC face = FacePicture(sh, ph.half);

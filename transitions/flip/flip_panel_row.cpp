@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 
@@ -28,7 +29,7 @@ void AllTogether(Show& sh, StripAxis axis, int count) {
   for (size_t p = 0; p < faces.size(); ++p) faces[p].panel = PanelOf(axis, PanelRect(sh, axis, span, int(p)));
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         for (PanelFace& pf : faces) pf.face = PanelRowFace(sh, ph.half);
         DrawStrips(sh, faces, T, ph.k);
@@ -40,7 +41,7 @@ void OneAfterAnother(Show& sh, int count) {
   auto rect = [&](int16_t p) { return PanelRect(sh, StripAxis::Columns, span, p); };
 
   RunGroupedTurn(
-      sh, sh.opt.Kaiten_Spd, sh.fx.C_i, 0, static_cast<int16_t>(count), GroupEndFrame::Shown,
+      sh, sh.opt.turn_speed, sh.fx.C_i, 0, static_cast<int16_t>(count), GroupEndFrame::Shown,
       // The turning panel and the first 4 columns to its right, both corners included.
       [&](int16_t p) { ClearBox(sh, double(span) * p, 0, double(span) * p + span + 3, sh.H() - 1); },
       [&](int16_t p, const Phase& ph) {
@@ -64,7 +65,7 @@ void FlipQuartersStaggered(Show& sh) {
   // Its own spans, not the step table: half turn 24, whole turn 48; each quarter starts 6 steps
   // after the one to its left, and the run ends once the counter reaches 66.
   constexpr int kHalf = 24, kDelay = 6, kEnd = 66;
-  const int16_t s = sh.opt.Kaiten_Spd;
+  const int16_t s = sh.opt.turn_speed;
   const int Q = IntDiv(sh.W(), 4);
 
   RunFrames(sh, [&] {

@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 
@@ -9,7 +10,7 @@ void FlipQuadrantsMixed(Show& sh, int16_t& layout) {
   const QuadrantLayout& quadrants = QuadrantLayoutOf(layout);
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteWorkValue(sh, ph.half);
         const gdi::HDC picture = FacePicture(sh, ph.half);

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 
@@ -28,9 +29,9 @@ RealRect PieceRect(const Show& sh, Piece p) {
   const double W = sh.W(), H = sh.H();
   switch (p) {
     case Piece::LeftHalf:
-      return {0, 0, sh.geo.Half_W, H};
+      return {0, 0, sh.geo.half_width, H};
     case Piece::RightHalf:
-      return {sh.geo.Half_W, 0, sh.geo.Half_W, H};
+      return {sh.geo.half_width, 0, sh.geo.half_width, H};
     case Piece::Quarter0:
     case Piece::Quarter1:
     case Piece::Quarter2:
@@ -107,7 +108,7 @@ void FlipSplitScreen(Show& sh, int16_t& layout) {
   const SplitLayout* l = layout >= 1 && layout <= 5 ? &kLayouts[layout - 1] : nullptr;
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteWorkValue(sh, ph.half);
         if (l == nullptr) return;

@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 
@@ -6,11 +7,11 @@ namespace mv {
 void FlipSwapAxis(Show& sh, int16_t& order) {
   constexpr int16_t T = 24;
   SetStepTable(sh, 2 * T, T);
-  const Panel rows = PanelOf(StripAxis::Rows, RealRect{0, 0, double(sh.W()), double(sh.H())});
-  const Panel columns = PanelOf(StripAxis::Columns, RealRect{0, 0, double(sh.W()), double(sh.H())});
+  const Panel rows = PanelOf(StripAxis::Rows, WholePicture(sh));
+  const Panel columns = PanelOf(StripAxis::Columns, WholePicture(sh));
 
   // No clear: every drawn frame starts with the other picture whole behind the turning face.
-  RunFrameLoop(sh, sh.opt.Kaiten_Spd, kNoClear, [&](const Phase& ph) {
+  RunFrameLoop(sh, sh.opt.turn_speed, kNoClear, [&](const Phase& ph) {
     WriteWorkValue(sh, ph.half);
     Backdrop(sh, FacePicture(sh, Other(ph.half)));
     // Order 1 turns about the horizontal line first, order 2 about the vertical one; row faces

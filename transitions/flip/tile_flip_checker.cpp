@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/flip/flip.h"
 
@@ -16,7 +17,7 @@ void TileFlipChecker(Show& sh) {
   constexpr int16_t T = 12;
   SetStepTable(sh, 2 * T, T);
   RunFrameLoop(
-      sh, sh.opt.Half_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.half_turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         WriteWorkValue(sh, ph.half);
         const gdi::HDC picture = FacePicture(sh, ph.half);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/grid/grid.h"
 #include "transitions/grid/grid_bands.h"
 
@@ -48,7 +49,7 @@ void FillTables(std::vector<double>& xs, std::vector<double>& ys, int size, bool
   }
 }
 
-// The band's area in Back_Color before each frame. The far corners are the next band's first
+// The band's area in back_color before each frame. The far corners are the next band's first
 // line (or W, H); the band-end blit repaints whatever the rounding leaves.
 void ClearBand(Show& sh, int mode, double cell_w, double cell_h) {
   const size_t first = static_cast<size_t>(sh.fx.C_i);
@@ -138,7 +139,7 @@ void TileFlipGrid(Show& sh, int16_t& mode) {
     FillTables(sh.fx.Tile_X2, sh.fx.Tile_Y2, size, false, cell_w, cell_h);
   }
 
-  const int16_t s = sh.opt.Half_Spd;
+  const int16_t s = sh.opt.half_turn_speed;
   const int last = size * size;
   sh.fx.C_i = 1;
   do {

@@ -22,17 +22,16 @@ inline std::vector<PanelFace> ColumnDoors(Show& sh, int q, Half half, DoorEdge e
 struct DoubleDoors {
   Panel left;
   Panel right;
-  int n = 0;  // strips per door
 };
 
-inline DoubleDoors DoubleDoorsOf(const Show& sh, int T) {
+inline DoubleDoors DoubleDoorsOf(const Show& sh) {
   const int S = sh.W() / 2;
-  return {ColumnPanel(0, S, 0, sh.H()), ColumnPanel(S, S, 0, sh.H()), S / T};
+  return {ColumnPanel(0, S, 0, sh.H()), ColumnPanel(S, S, 0, sh.H())};
 }
 
 // The first half of both double-door flips: both doors of OLD fold toward the outer edges.
 inline void DrawDoorsFolding(Show& sh, const DoubleDoors& doors, int T, int k) {
-  WriteDoorAnchors(sh, Half::First, doors.n, kDoorShifts.f);
+  WriteDoorAnchors(sh, Half::First);
   DrawStrips(sh,
              {{doors.left, DoorFace(sh, Half::First, DoorEdge::Near, kDoorShifts)},
               {doors.right, DoorFace(sh, Half::First, DoorEdge::Far, kDoorShifts)}},
@@ -43,7 +42,7 @@ inline void DrawDoorsFolding(Show& sh, const DoubleDoors& doors, int T, int k) {
 // edge, the other at its near edge; per strip index the first door's strip is drawn first.
 inline void DrawDoorsGrowing(Show& sh, const DoubleDoors& doors, gdi::HDC picture, bool right_first, int T,
                              int k) {
-  WriteDoorAnchors(sh, Half::Second, doors.n, kDoorShifts.g);
+  WriteDoorAnchors(sh, Half::Second);
   const Face far = DoorFace(picture, DoorEdge::Far, 0);
   const Face near = DoorFace(picture, DoorEdge::Near, kDoorShifts.g);
   if (right_first) {

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "transitions/core/edge_packing.h"
+#include "transitions/core/frame_loops.h"
 #include "transitions/panel/panel.h"
 
 namespace mv {
@@ -10,7 +11,6 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
   SetStepTable(sh, 2 * T, T);
   const int W = sh.W(), H = sh.H();
   const int p = W / 4, q = H / 3;
-  const int n = p / T;
   const bool by_rows = kind == 1;
   const int16_t bands = by_rows ? 3 : 4;
   // These door faces have no near-edge shift.
@@ -21,7 +21,7 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
   // band edge, a single-precision real.
   const float third = float(H) / 3.0f;
   const float row_ends[] = {third, third + third, float(H)};
-  const float column_ends[] = {float(W) / 4.0f, float(sh.geo.Half_W), float(3 * W) / 4.0f, float(W)};
+  const float column_ends[] = {float(W) / 4.0f, float(sh.geo.half_width), float(3 * W) / 4.0f, float(W)};
   auto clear = [&](int16_t b) {
     if (by_rows) {
       ClearBox(sh, 0, b * q, W, row_ends[b]);
@@ -33,7 +33,7 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
   // Top and bottom rows fold OLD toward the left edge and unfold NEW from the right; the middle
   // row is mirrored.
   auto draw = [&](int16_t b, const Phase& ph) {
-    WriteDoorAnchors(sh, ph.half, n, kNoShift.Of(ph.half));
+    WriteDoorAnchors(sh, ph.half);
     std::array<PanelFace, 4> faces;
     const int count = by_rows ? 4 : 3;
     for (int m = 0; m < count; ++m) {
@@ -56,7 +56,8 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
     }
   };
 
-  RunGroupedTurn(sh, sh.opt.Half_Spd, sh.fx.C_i, 0, bands, GroupEndFrame::Shown, clear, draw, end_band);
+  RunGroupedTurn(sh, sh.opt.half_turn_speed, sh.fx.C_i, 0, bands, GroupEndFrame::Shown, clear, draw,
+                 end_band);
 }
 
 }  // namespace mv

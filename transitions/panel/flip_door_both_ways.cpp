@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/panel/doors.h"
 #include "transitions/panel/panel.h"
 
@@ -7,7 +8,6 @@ void FlipDoorBothWays(Show& sh, int16_t& columns) {
   constexpr int16_t T = 24;
   SetStepTable(sh, 2 * T, T);
   const int q = columns > 0 ? columns : 0;
-  const int n = q > 0 ? sh.W() / q / T : 0;
 
   // Two strip loops a half, one face of every column each: the shrinking faces near then far,
   // the growing faces far then near, so the second loop lies on top where they overlap.
@@ -17,9 +17,9 @@ void FlipDoorBothWays(Show& sh, int16_t& columns) {
                                             ColumnDoors(sh, q, Half::Second, DoorEdge::Near)};
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
-        WriteDoorAnchors(sh, ph.half, n, kDoorShifts.Of(ph.half));
+        WriteDoorAnchors(sh, ph.half);
         for (const std::vector<PanelFace>& faces : ph.half == Half::First ? first : second) {
           DrawStrips(sh, faces, T, ph.k);
         }

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "transitions/core/edge_packing.h"
+#include "transitions/core/frame_loops.h"
 #include "transitions/panel/panel.h"
 
 namespace mv {
@@ -11,7 +12,6 @@ void FlipDoorThreeRows(Show& sh, int16_t& columns) {
   const int p = columns > 0 ? columns : 0;
   const int CW = p > 0 ? sh.W() / p : 0;
   const int R = sh.H() / 3;
-  const int n = CW / T;
 
   // Top and bottom rows fold OLD toward the left edge and unfold NEW from the right; the middle
   // row is mirrored. Per strip index: column by column, rows top to bottom.
@@ -28,9 +28,9 @@ void FlipDoorThreeRows(Show& sh, int16_t& columns) {
   }
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
-        WriteDoorAnchors(sh, ph.half, n, kDoorShifts.Of(ph.half));
+        WriteDoorAnchors(sh, ph.half);
         DrawStrips(sh, faces[int(ph.half)], T, ph.k);
       });
 }

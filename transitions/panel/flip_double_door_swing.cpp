@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/panel/doors.h"
 #include "transitions/panel/panel.h"
 
@@ -6,10 +7,10 @@ namespace mv {
 void FlipDoubleDoorSwing(Show& sh) {
   constexpr int16_t T = 24;
   SetStepTable(sh, 2 * T, T);
-  const DoubleDoors doors = DoubleDoorsOf(sh, T);
+  const DoubleDoors doors = DoubleDoorsOf(sh);
 
   RunFrameLoop(
-      sh, sh.opt.Kaiten_Spd, [&] { ClearDisplay(sh); },
+      sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
         if (ph.half == Half::First) {
           DrawDoorsFolding(sh, doors, T, ph.k);

@@ -14,7 +14,7 @@ void FlipQuadrantsThrice(Show& sh) {
     const QuadrantLayout& quadrants = QuadrantLayoutOf(pass == 2 ? 2 : 1);
     RunFrames(sh, [&] {
       ClearDisplay(sh);
-      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Kaiten_Spd), HalfSpan(sh));
+      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.turn_speed), HalfSpan(sh));
       if (!ph.drawing) {
         EndPass(sh, arriving);
         return;

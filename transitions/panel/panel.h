@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 

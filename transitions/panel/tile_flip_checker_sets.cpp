@@ -1,5 +1,6 @@
 #include <span>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/panel/panel.h"
 
@@ -22,10 +23,10 @@ struct TileSet {
 constexpr TileSet kOddSet{kOddRowMajor, kOddFirst, kOddSecond};
 constexpr TileSet kEvenSet{kEvenRowMajor, kEvenBoth, kEvenBoth};
 
-// A tile's origin as reals: 0, Cell_W, Half_W, Half_W + Cell_W across, likewise down.
+// A tile's origin as reals: 0, Cell_W, half_width, half_width + Cell_W across, likewise down.
 RealRect TileRect(const Show& sh, Tile t) {
-  const double x0 = t.col < 2 ? t.col * sh.fx.Cell_W : sh.geo.Half_W + (t.col - 2) * sh.fx.Cell_W;
-  const double y0 = t.row < 2 ? t.row * sh.fx.Cell_H : sh.geo.Half_H + (t.row - 2) * sh.fx.Cell_H;
+  const double x0 = t.col < 2 ? t.col * sh.fx.Cell_W : sh.geo.half_width + (t.col - 2) * sh.fx.Cell_W;
+  const double y0 = t.row < 2 ? t.row * sh.fx.Cell_H : sh.geo.half_height + (t.row - 2) * sh.fx.Cell_H;
   return {x0, y0, sh.fx.Cell_W, sh.fx.Cell_H};
 }
 
@@ -39,7 +40,7 @@ void ClearTile(Show& sh, Tile t, double height) {
 void CopyTile(Show& sh, Tile t, gdi::HDC picture, int height) {
   const RealRect r = TileRect(sh, t);
   const int x = CLng(r.x), y = CLng(r.y);
-  sh.rc = gdi::BitBlt(sh.Display(), x, y, CLng(r.w), height, picture, x, y, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), x, y, CLng(r.w), height, picture, x, y, gdi::SRCCOPY);
 }
 
 // One wipe: V_i from 0 to Cell_H by Move_Step, each step drawn, refreshed and yielded.
@@ -63,7 +64,7 @@ void TurnSet(Show& sh, const TileSet& set, bool wipes, bool last) {
     } else {
       for (Tile t : set.row_major) ClearTile(sh, t, sh.fx.Cell_H);
     }
-    const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Half_Spd), HalfSpan(sh));
+    const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.half_turn_speed), HalfSpan(sh));
     if (ph.drawing) {
       WriteWorkValue(sh, ph.half);
       DrawTileStrips(sh, ph.half == Half::First ? set.first : set.second, FacePicture(sh, ph.half), ph.half,

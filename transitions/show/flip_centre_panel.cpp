@@ -50,10 +50,10 @@ void FlipCentrePanel(Show& sh, int16_t& axis) {
                HalfSpan(sh), ph.k);
   };
 
-  RunPhase(sh, 12, sh.opt.Half_Spd, Backdrops::Old, centre_turn);
+  RunPhase(sh, 12, sh.opt.half_turn_speed, Backdrops::Old, centre_turn);
 
   sh.tv.Frm_Cnt = 0;
-  RunPhase(sh, 24, sh.opt.Kaiten_Spd, Backdrops::Clear, [&](const Phase& ph) {
+  RunPhase(sh, 24, sh.opt.turn_speed, Backdrops::Clear, [&](const Phase& ph) {
     if (!turning) return;
     // A card with OLD and the NEW centre on its front, NEW and the OLD centre on its back.
     const gdi::HDC face = FacePicture(sh, ph.half);
@@ -63,7 +63,7 @@ void FlipCentrePanel(Show& sh, int16_t& axis) {
   });
 
   sh.tv.Frm_Cnt = 0;
-  RunPhase(sh, 12, sh.opt.Half_Spd, Backdrops::New, centre_turn);
+  RunPhase(sh, 12, sh.opt.half_turn_speed, Backdrops::New, centre_turn);
   FinishTransition(sh);
   EndFrame(sh);
 }

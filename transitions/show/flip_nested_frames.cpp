@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/show/flip_show.h"
 
@@ -43,7 +44,7 @@ void FlipNestedFrames(Show& sh) {
       } else {
         Backdrop(sh, sh.NewDC());
       }
-      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Kaiten_Spd), st.T);
+      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.turn_speed), st.T);
       if (ph.drawing) {
         if (k >= 3) WriteWorkValue(sh, ph.half);
         DrawStrips(sh, {PanelFace{panel, Face{FacePicture(sh, ph.half), RecedeIn(st.first, ph.half)}}}, st.T,
@@ -51,7 +52,7 @@ void FlipNestedFrames(Show& sh) {
       } else {
         FinishTransition(sh);
       }
-      if (k < 4) sh.rc = gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
+      if (k < 4) gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
     });
   }
 }

@@ -1,3 +1,4 @@
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/show/flip_show.h"
 
@@ -13,7 +14,7 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
   int K = q;
   for (sh.fx.C_i = 1; sh.fx.C_i <= rings; ++sh.fx.C_i) {
     const int r = sh.fx.C_i;
-    // The inner rings turn on the short table, still at Kaiten_Spd.
+    // The inner rings turn on the short table, still at turn_speed.
     if (q / 4.0 >= r) {
       SetStepTable(sh, 48, 24);
     } else {
@@ -34,14 +35,14 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
       } else {
         Backdrop(sh, sh.NewDC());
       }
-      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Kaiten_Spd), T);
+      const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.turn_speed), T);
       if (ph.drawing) {
         DrawStrips(sh, {PanelFace{panel, Face{FacePicture(sh, ph.half), RecedeIn(Recede::Far, ph.half)}}}, T,
                    ph.k);
       } else {
         FinishTransition(sh);
       }
-      sh.rc = gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), ix, iy, iw, ih, sh.OldDC(), ix, iy, gdi::SRCCOPY);
     });
     K -= 2;
   }

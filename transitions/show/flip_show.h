@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
@@ -28,18 +28,19 @@ void FlipNestedFrames(Show& sh);
 void FlipCentrePanel(Show& sh, int16_t& axis);
 
 // Transitions 84-85: OLD tumbles twice about the horizontal line showing its upside-down back and
-// lands as NEW, which spins twice about the vertical line; Edge_Sel picks the edge that recedes
+// lands as NEW, which spins twice about the vertical line; `edge` picks the edge that recedes
 // first.
-void MirrorFlipTumbleSpin(Show& sh, int16_t& Edge_Sel);
+void MirrorFlipTumbleSpin(Show& sh, int16_t& edge);  // edge: Edge_Sel
 
 // Transitions 86-87: OLD turns to its back, back to OLD, then to NEW, cut into 1, 2 and 4 panels
-// times Panel_Cnt; Axis_Sel 1 in columns, any other value in rows. Panel_Cnt is the working count
+// times panel_count; axis 1 in columns, any other value in rows. panel_count is the working count
 // and is doubled after every turn.
-void MirrorFlipPanels(Show& sh, int16_t& Axis_Sel, int16_t& Panel_Cnt);
+void MirrorFlipPanels(Show& sh, int16_t& axis,
+                      int16_t& panel_count);  // axis: Axis_Sel, panel_count: Panel_Cnt
 
 // Transitions 92-93: OLD turns over and over while it slides off Display, then NEW comes back the
-// same way; Slide_Dir 1 slides downwards in rows, any other value to the right in columns.
-void MirrorFlipSlide(Show& sh, int16_t& Slide_Dir);
+// same way; direction 1 slides downwards in rows, any other value to the right in columns.
+void MirrorFlipSlide(Show& sh, int16_t& direction);  // direction: Slide_Dir
 
 // Transition 53: five flips in a row: the whole picture to NEW and back, the quadrants to NEW and
 // back, and the 4 x 4 checkerboard to NEW.

@@ -25,8 +25,7 @@ struct WobbleFrame {
 
 void DrawLayer(Show& sh, StripAxis axis, gdi::HDC picture, bool opposite, int k) {
   const Recede first = FlipFirstEdge(axis);
-  const PanelFace face{PanelOf(axis, RealRect{0, 0, double(sh.W()), double(sh.H())}),
-                       Face{picture, opposite ? Other(first) : first}};
+  const PanelFace face{PanelOf(axis, WholePicture(sh)), Face{picture, opposite ? Other(first) : first}};
   DrawStrips(sh, {face}, T, k);
 }
 
@@ -62,11 +61,11 @@ void Tilt(Show& sh, Layers layers, int phase) {
   } while (sh.tv.Frm_Cnt != (rising ? kTiltEnd : 0));
 }
 
-// Phase 4: the flip from OLD to NEW at Kaiten_Spd, then the whole NEW picture and c := 0.
+// Phase 4: the flip from OLD to NEW at turn_speed, then the whole NEW picture and c := 0.
 void Flip(Show& sh, Layers layers) {
   for (;;) {
     ClearDisplay(sh);
-    const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.Kaiten_Spd), T);
+    const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.turn_speed), T);
     if (!ph.drawing) break;
     const bool second = ph.half == Half::Second;
     const WobbleFrame f{FacePicture(sh, ph.half), FacePicture(sh, Other(ph.half)), second, StripAxis::Rows,

@@ -10,7 +10,8 @@ constexpr int16_t T = 12;
 
 struct Slide {
   StripAxis axis;
-  int16_t ofs = 0;  // Slide_Ofs: added along the slide to everything a frame draws
+  int16_t ofs = 0;    // Slide_Ofs: added along the slide to everything a frame draws
+  int16_t pairs = 0;  // C_j: pairs out less pairs back
 };
 
 // The card's strips at its slide offset; the far edge recedes in the first half, the near one in
@@ -21,7 +22,6 @@ void DrawCard(Show& sh, const Slide& slide, gdi::HDC picture, const Phase& ph) {
   const Recede recede = RecedeIn(Recede::Far, ph.half);
   sh.fx.Lp_Rev = Wrap16(n - 1);
   for (int i = 0; i < n; ++i) {
-    sh.fx.Lp = Wrap16(i);
     StripRects r = StripAt(panel, T, ph.k, i, recede == Recede::Far ? i : sh.fx.Lp_Rev);
     (slide.axis == StripAxis::Rows ? r.dst.y : r.dst.x) += slide.ofs;
     Blit(sh, r.dst.x, r.dst.y, r.dst.w, r.dst.h, picture, r.src.x, r.src.y, r.src.w, r.src.h);
@@ -37,10 +37,10 @@ void Pair(Show& sh, Slide& slide, gdi::HDC front, int sense) {
   for (sh.fx.C_i = 0; sh.fx.C_i <= 1; ++sh.fx.C_i) {
     const gdi::HDC* pass = pictures[sh.fx.C_i];
     RunPass(
-        sh, sh.opt.Half_Spd,
+        sh, sh.opt.half_turn_speed,
         [&](const Phase& ph) { DrawCard(sh, slide, ph.half == Half::First ? pass[0] : pass[1], ph); },
         [&] {
-          sh.fx.C_j = Wrap16(sh.fx.C_j + sense);
+          slide.pairs = Wrap16(slide.pairs + sense);
           if (slide.axis == StripAxis::Rows) {
             PassEnd(sh, pass[1], 0, slide.ofs);
           } else {
@@ -53,14 +53,13 @@ void Pair(Show& sh, Slide& slide, gdi::HDC front, int sense) {
 
 }  // namespace
 
-void MirrorFlipSlide(Show& sh, int16_t& Slide_Dir) {
-  const bool down = Slide_Dir == 1;
+void MirrorFlipSlide(Show& sh, int16_t& direction) {
+  const bool down = direction == 1;
   const MirrorFlip flip = down ? MirrorFlip::UpsideDown : MirrorFlip::LeftRight;
   const int limit = down ? sh.H() : sh.W();
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.Kaiten_Spd;
+  sh.tv.Move_Step = sh.opt.turn_speed;
   Slide slide{down ? StripAxis::Rows : StripAxis::Columns};
-  sh.fx.C_j = 0;
 
   BuildMirroredBackFace(sh, sh.OldDC(), flip);
   // A card that does not move (a speed of 0) would never leave: one pair and back.
@@ -71,7 +70,7 @@ void MirrorFlipSlide(Show& sh, int16_t& Slide_Dir) {
   BuildMirroredBackFace(sh, sh.NewDC(), flip);
   do {
     Pair(sh, slide, sh.NewDC(), -1);
-  } while (sh.fx.C_j != 0);
+  } while (slide.pairs != 0);
 
   FinishTransition(sh);
 }

@@ -16,7 +16,7 @@ void Stage(Show& sh, StripAxis axis, Recede first, gdi::HDC front, gdi::HDC last
   for (sh.fx.C_i = 0; sh.fx.C_i <= 3; ++sh.fx.C_i) {
     const gdi::HDC* pass = pictures[sh.fx.C_i];
     RunPass(
-        sh, sh.opt.Kaiten_Spd,
+        sh, sh.opt.turn_speed,
         [&](const Phase& ph) {
           const gdi::HDC picture = ph.half == Half::First ? pass[0] : pass[1];
           DrawStrips(sh, {PanelFace{panel, Face{picture, RecedeIn(first, ph.half)}}}, T, ph.k);
@@ -27,11 +27,11 @@ void Stage(Show& sh, StripAxis axis, Recede first, gdi::HDC front, gdi::HDC last
 
 }  // namespace
 
-void MirrorFlipTumbleSpin(Show& sh, int16_t& Edge_Sel) {
+void MirrorFlipTumbleSpin(Show& sh, int16_t& edge) {
   SetStepTable(sh, 2 * T, T);
   // 1: the bottom recedes first in the tumble and the left in the spin; otherwise the top and
   // the right.
-  const bool one = Edge_Sel == 1;
+  const bool one = edge == 1;
   BuildMirroredBackFace(sh, sh.OldDC(), MirrorFlip::UpsideDown);
   Stage(sh, StripAxis::Rows, one ? Recede::Far : Recede::Near, sh.OldDC(), sh.NewDC());
   BuildMirroredBackFace(sh, sh.NewDC(), MirrorFlip::LeftRight);

@@ -8,8 +8,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/system/numbers.h"
+#include "platform/system/random.h"
 #include "transitions/core/effect.h"
-#include "transitions/core/random.h"
 #include "transitions/slide/slide.h"
 
 namespace mv {
@@ -66,9 +66,9 @@ void BulgeStep(Show& sh, Bulge& bg, int direction) {
   // Lines first..first+count-1 of a picture onto the same lines of Display, shifted across.
   auto copy_lines = [&](gdi::HDC src, int first, int count, int shift) {
     if (rows)
-      sh.rc = gdi::BitBlt(sh.Display(), shift, first, W, count, src, 0, first, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), shift, first, W, count, src, 0, first, gdi::SRCCOPY);
     else
-      sh.rc = gdi::BitBlt(sh.Display(), first, shift, count, H, src, first, 0, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), first, shift, count, H, src, first, 0, gdi::SRCCOPY);
   };
 
   // The area past the band's far side, and the area before its near side: behind the band NEW,
@@ -86,9 +86,9 @@ void BulgeStep(Show& sh, Bulge& bg, int direction) {
     const int from = bg.Rnd_Dir == 0 ? CLng(C - static_cast<double>(h)) : 0;
     const int to = bg.Rnd_Dir == 0 ? C : CLng(h);
     if (rows)
-      sh.rc = gdi::FillBox(sh.Display(), from, pos, to, pos + thick, gdi::RGB(0, 0, 0));
+      gdi::FillBox(sh.Display(), from, pos, to, pos + thick, gdi::RGB(0, 0, 0));
     else
-      sh.rc = gdi::FillBox(sh.Display(), pos, from, pos + thick, to, gdi::RGB(0, 0, 0));
+      gdi::FillBox(sh.Display(), pos, from, pos + thick, to, gdi::RGB(0, 0, 0));
   };
 
   int32_t Tbl_Idx = 0;
@@ -110,7 +110,7 @@ void BulgeStep(Show& sh, Bulge& bg, int direction) {
     Cur_Pos += Strip_W;
   } while (Tbl_Idx <= 2 * r - 1);
 
-  sh.host.RefreshDisplay();
+  Refresh(sh);
 
   bg.Bulge_Pos += backward ? -1 : 1;
   const bool gone =
@@ -130,7 +130,7 @@ void BulgeSweep(Show& sh, int16_t& direction) {
   if (direction < 0 || direction > 3) return;
   while (!sh.fx.Trans_Done) {
     BulgeStep(sh, bg, direction);
-    sh.host.DoEvents();
+    Yield(sh);
   }
 }
 

@@ -6,8 +6,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/system/numbers.h"
+#include "platform/system/random.h"
 #include "transitions/core/effect.h"
-#include "transitions/core/random.h"
 #include "transitions/slide/slide.h"
 
 namespace mv {
@@ -49,28 +49,28 @@ SlideCopy InCopy(int kind, int t, int W, int H) {
   }
 }
 
-// One slide: frames at t = Travel_Step * Frm_Cnt until the next t passes the area's size. The
+// One slide: frames at t = travel_step * Frm_Cnt until the next t passes the area's size. The
 // frame that passes it is never shown: the slide-out clears it, the slide-in leaves it under
 // whatever is drawn next.
 void RunSlide(Show& sh, int kind, bool bring_in) {
   // Speed and step are clamped where they are set; the guard keeps a bad value from looping.
-  const int s = std::max<int>(1, sh.opt.Kaiten_Spd);
-  const int step = std::max<int>(1, sh.opt.Travel_Step);
+  const int s = std::max<int>(1, sh.opt.turn_speed);
+  const int step = std::max<int>(1, sh.opt.travel_step);
   const int limit = kind < 2 ? sh.W() : sh.H();
   sh.tv.Frm_Cnt = 0;
   for (;;) {
     ClearDisplay(sh);
     const int t = step * sh.tv.Frm_Cnt;
     const SlideCopy c = bring_in ? InCopy(kind, t, sh.W(), sh.H()) : OutCopy(kind, t, sh.W(), sh.H());
-    sh.rc =
-        gdi::BitBlt(sh.Display(), c.x, c.y, c.w, c.h, bring_in ? sh.NewDC() : sh.OldDC(), 0, 0, gdi::SRCCOPY);
+
+    gdi::BitBlt(sh.Display(), c.x, c.y, c.w, c.h, bring_in ? sh.NewDC() : sh.OldDC(), 0, 0, gdi::SRCCOPY);
     sh.tv.Frm_Cnt = Wrap16(sh.tv.Frm_Cnt + s);
     if (step * sh.tv.Frm_Cnt > limit) {
       if (!bring_in) ClearDisplay(sh);
       return;
     }
     EndFrame(sh);
-    sh.host.Sleep(10);
+    Pause(sh, 10);
   }
 }
 
@@ -139,7 +139,7 @@ void DrumPass(Show& sh, Drum& dr, int d) {
   const bool columns = d < 2;
   const int W = sh.W(), H = sh.H();
   const int L = columns ? W : H;
-  const int v = columns ? 2 * std::max<int>(1, sh.opt.Kaiten_Spd) : 2;
+  const int v = columns ? 2 * std::max<int>(1, sh.opt.turn_speed) : 2;
   const int phase_step = columns ? 4 : 2;
   // A line is drawn only strictly between these.
   const int low = columns ? 4 : 2;
@@ -158,9 +158,9 @@ void DrumPass(Show& sh, Drum& dr, int d) {
     if (along <= low || along >= high) return;
     const int across = CLng(across_off + static_cast<double>(dr.Coord_S[Tbl_Idx]));
     if (columns)
-      sh.rc = gdi::BitBlt(sh.Display(), along, across, 1, H, old_dc, Src_Pos, 0, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), along, across, 1, H, old_dc, Src_Pos, 0, gdi::SRCCOPY);
     else
-      sh.rc = gdi::BitBlt(sh.Display(), across, along, W, 1, old_dc, 0, Src_Pos, gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), across, along, W, 1, old_dc, 0, Src_Pos, gdi::SRCCOPY);
   };
 
   for (;;) {

@@ -8,8 +8,8 @@ namespace mv {
 namespace {
 
 void CopyNewAndRefresh(Show& sh) {
-  sh.rc = gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), sh.NewDC(), 0, 0, gdi::SRCCOPY);
-  sh.host.RefreshDisplay();
+  gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), sh.NewDC(), 0, 0, gdi::SRCCOPY);
+  Refresh(sh);
 }
 
 }  // namespace

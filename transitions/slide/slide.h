@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 

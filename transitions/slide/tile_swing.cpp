@@ -46,8 +46,8 @@ void FlyLeg(Show& sh, const Leg& leg, int32_t N) {
     ClearDisplay(sh);
     // In tile order: a higher-numbered tile lies on top.
     for (int32_t i = 1; i <= N; ++i)
-      sh.rc = gdi::BitBlt(sh.Display(), CLng(fx.Tile_X[i]), CLng(fx.Tile_Y[i]), kTile, kTile, src,
-                          static_cast<int>(fx.Tile_X2[i]), static_cast<int>(fx.Tile_Y2[i]), gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), CLng(fx.Tile_X[i]), CLng(fx.Tile_Y[i]), kTile, kTile, src,
+                  static_cast<int>(fx.Tile_X2[i]), static_cast<int>(fx.Tile_Y2[i]), gdi::SRCCOPY);
     EndFrame(sh);
   }
 }
@@ -76,14 +76,14 @@ void TileSwing(Show& sh, int16_t& kind) {
       fx.Tile_Y2[k] = r * kTile;
     }
   }
-  sh.geo.Half_W = W / 2.0;
-  sh.geo.Half_H = H / 2.0;
+  sh.geo.half_width = W / 2.0;
+  sh.geo.half_height = H / 2.0;
   for (int32_t i = 1; i <= N; ++i) {
     fx.Tile_X[i] = fx.Tile_X2[i];
     fx.Tile_Y[i] = fx.Tile_Y2[i];
   }
   tv.Move_Step = 60;
-  tv.Circle_R = 3 * (sh.geo.Half_H - sh.opt.Travel_Step / 2.0) / 4;
+  tv.Circle_R = 3 * (sh.geo.half_height - sh.opt.travel_step / 2.0) / 4;
 
   // Slots spread evenly, clockwise from just right of the top; the slot is where the tile's
   // top-left corner lies with the tile centred on the circle.
@@ -91,8 +91,8 @@ void TileSwing(Show& sh, int16_t& kind) {
     tv.Circle_Ang = (6.28318530717958 * ((i * 60.0) / N)) / 60 - 1.570796326794895;
     tv.Circle_Dx = VbInt(tv.Circle_R * std::cos(tv.Circle_Ang));
     tv.Circle_Dy = VbInt(tv.Circle_R * std::sin(tv.Circle_Ang));
-    Coord_V[i] = sh.geo.Half_W + tv.Circle_Dx - kTile / 2.0;
-    Coord_I[i] = CInt(sh.geo.Half_H + tv.Circle_Dy - kTile / 2.0);
+    Coord_V[i] = sh.geo.half_width + tv.Circle_Dx - kTile / 2.0;
+    Coord_I[i] = CInt(sh.geo.half_height + tv.Circle_Dy - kTile / 2.0);
   }
   for (int32_t i = 1; i <= N; ++i) {
     fx.Step_X[i] = (Coord_V[i] - fx.Tile_X[i]) / tv.Move_Step;

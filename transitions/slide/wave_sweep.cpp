@@ -6,8 +6,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/system/numbers.h"
+#include "platform/system/random.h"
 #include "transitions/core/effect.h"
-#include "transitions/core/random.h"
 #include "transitions/slide/slide.h"
 
 namespace mv {
@@ -64,9 +64,9 @@ void WaveCrossing(Show& sh, const std::vector<float>& Wave_Tbl, int d) {
       if (Wave_X >= 0) {
         const int shift = CLng(Lift + Wave_Tbl[Wave_X]);
         if (columns)
-          sh.rc = gdi::BitBlt(sh.Display(), Wave_X, shift, 1, H, old_dc, Src_Pos, 0, gdi::SRCCOPY);
+          gdi::BitBlt(sh.Display(), Wave_X, shift, 1, H, old_dc, Src_Pos, 0, gdi::SRCCOPY);
         else
-          sh.rc = gdi::BitBlt(sh.Display(), shift, Wave_X, W, 1, old_dc, 0, Src_Pos, gdi::SRCCOPY);
+          gdi::BitBlt(sh.Display(), shift, Wave_X, W, 1, old_dc, 0, Src_Pos, gdi::SRCCOPY);
       }
       if (++Src_Pos > L) break;
       if (++Wave_X > L) break;

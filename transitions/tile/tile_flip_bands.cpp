@@ -1,5 +1,6 @@
 #include <array>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/tile/tile.h"
 #include "transitions/tile/tile_grid.h"
@@ -37,7 +38,7 @@ void TileFlipBands(Show& sh, int16_t& mode) {
   const bool rows = mode == 1;
   int16_t turn_no = 0;
   RunGroupedTurn(
-      sh, sh.opt.Half_Spd, turn_no, 0, 4, GroupEndFrame::Shown,
+      sh, sh.opt.half_turn_speed, turn_no, 0, 4, GroupEndFrame::Shown,
       [&](int16_t band) {
         // The box reaches the next band's origin, one line past the band.
         const RealRect r = BandRect(sh, rows, band);

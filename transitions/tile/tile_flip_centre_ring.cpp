@@ -1,5 +1,6 @@
 #include <array>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/tile/tile.h"
 #include "transitions/tile/tile_grid.h"
@@ -22,7 +23,7 @@ constexpr std::array<Tile, 6> kRingRows = {{{0, 0}, {2, 0}, {0, 2}, {3, 1}, {1, 
 void ClearStage(Show& sh, int16_t stage) {
   const double W = sh.W(), H = sh.H();
   const double cw = sh.fx.Cell_W, ch = sh.fx.Cell_H;
-  const double right = cw + sh.geo.Half_W, bottom = ch + sh.geo.Half_H;
+  const double right = cw + sh.geo.half_width, bottom = ch + sh.geo.half_height;
   if (stage == kCentreStage) {
     ClearBox(sh, cw, ch, right, bottom);
     return;
@@ -55,8 +56,8 @@ void StageEndBlit(Show& sh, int16_t stage) {
     return;
   }
   GroupEndBlit(sh, RealRect{0, 0, W, blit_h});
-  GroupEndBlit(sh, RealRect{sh.fx.Cell_W + sh.geo.Half_W, 0, blit_w, H});
-  GroupEndBlit(sh, RealRect{0, sh.fx.Cell_H + sh.geo.Half_H, W, blit_h});
+  GroupEndBlit(sh, RealRect{sh.fx.Cell_W + sh.geo.half_width, 0, blit_w, H});
+  GroupEndBlit(sh, RealRect{0, sh.fx.Cell_H + sh.geo.half_height, W, blit_h});
   GroupEndBlit(sh, RealRect{0, 0, blit_w, H});
 }
 
@@ -69,7 +70,8 @@ void TileFlipCentreRing(Show& sh, int16_t& mode) {
   const auto stage_of = [&](int16_t g) -> int16_t { return centre_first ? g : 1 - g; };
   int16_t group = 0;
   RunGroupedTurn(
-      sh, sh.opt.Half_Spd, group, 0, 2, GroupEndFrame::Shown, [&](int16_t g) { ClearStage(sh, stage_of(g)); },
+      sh, sh.opt.half_turn_speed, group, 0, 2, GroupEndFrame::Shown,
+      [&](int16_t g) { ClearStage(sh, stage_of(g)); },
       [&](int16_t g, const Phase& ph) { DrawStage(sh, stage_of(g), ph); },
       [&](int16_t g) {
         // The second stage ends in the whole-picture copy alone.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/tile/tile.h"
 #include "transitions/tile/tile_grid.h"
@@ -42,7 +43,7 @@ void TileFlipDiagonal(Show& sh, int16_t& mode) {
 
   int16_t group = 0;
   RunGroupedTurn(
-      sh, sh.opt.Half_Spd, group, 0, groups, GroupEndFrame::Shown,
+      sh, sh.opt.half_turn_speed, group, 0, groups, GroupEndFrame::Shown,
       [&](int16_t g) {
         const int turn_no = turn_no_of(g);
         ClearTiles(sh, DiagonalOf(turn_no).span());

@@ -1,6 +1,7 @@
 #include <array>
 #include <span>
 
+#include "transitions/core/frame_loops.h"
 #include "transitions/core/strip_renderer.h"
 #include "transitions/tile/tile.h"
 #include "transitions/tile/tile_grid.h"
@@ -48,7 +49,7 @@ void TileFlipSpiral(Show& sh, int16_t& mode) {
   };
   int16_t turn_no = 0;
   RunGroupedTurn(
-      sh, sh.opt.Half_Spd, turn_no, 0, centre_block ? kCentreGroup + 1 : 16, GroupEndFrame::Shown,
+      sh, sh.opt.half_turn_speed, turn_no, 0, centre_block ? kCentreGroup + 1 : 16, GroupEndFrame::Shown,
       [&](int16_t g) { ClearTiles(sh, group_tiles(g)); },
       [&](int16_t g, const Phase& ph) {
         WriteWorkValue(sh, ph.half);
@@ -65,7 +66,7 @@ void TileFlipSpiral(Show& sh, int16_t& mode) {
             DrawTileLoop(sh, lower_right, ph);
           }
         }
-        sh.host.Sleep(kTurnPauseMs);
+        Pause(sh, kTurnPauseMs);
       },
       [&](int16_t g) { TileEndBlits(sh, group_tiles(g)); });
 }

@@ -11,12 +11,12 @@ void SetUpTileGrid(Show& sh) {
 }
 
 double TileX(const Show& sh, int col) {
-  const double half = col >= 2 ? sh.geo.Half_W : 0.0;
+  const double half = col >= 2 ? sh.geo.half_width : 0.0;
   return col % 2 == 1 ? half + sh.fx.Cell_W : half;
 }
 
 double TileY(const Show& sh, int row) {
-  const double half = row >= 2 ? sh.geo.Half_H : 0.0;
+  const double half = row >= 2 ? sh.geo.half_height : 0.0;
   return row % 2 == 1 ? half + sh.fx.Cell_H : half;
 }
 

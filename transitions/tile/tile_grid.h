@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 #include "transitions/core/strip_renderer.h"
 
 namespace mv {
@@ -15,12 +15,12 @@ inline constexpr int16_t kTileT = 12;
 // On entry: Step_Tbl(0) = 24, Step_Tbl(1) = 12, Cell_W = W / 4 and Cell_H = H / 4 as reals.
 void SetUpTileGrid(Show& sh);
 
-// The grid's column origins 0, Cell_W, Half_W, Half_W + Cell_W, and the row origins likewise.
+// The grid's column origins 0, Cell_W, half_width, half_width + Cell_W, and the row origins likewise.
 double TileX(const Show& sh, int col);
 double TileY(const Show& sh, int row);
 
 // Each tile's box from its origin to origin + (Cell_W, Cell_H), both corners included, in
-// Back_Color.
+// back_color.
 void ClearTiles(Show& sh, std::span<const Tile> tiles);
 
 // Each tile copied from NEW, one pixel wider and higher than the tile (Cell_W + 1 by Cell_H + 1),

@@ -1,6 +1,6 @@
-#include "transitions/show/flip_show_passes.h"
-
 #include "transitions/show/flip_show.h"
+
+#include "transitions/flip/flip.h"
 #include "transitions/show/passes.h"
 
 namespace mv {
@@ -16,7 +16,7 @@ void TurnThereAndBack(Show& sh, Draw&& draw) {
     const gdi::HDC first = sh.fx.C_i == 0 ? sh.OldDC() : sh.NewDC();
     const gdi::HDC second = sh.fx.C_i == 0 ? sh.NewDC() : sh.OldDC();
     RunPass(
-        sh, sh.opt.Kaiten_Spd,
+        sh, sh.opt.turn_speed,
         [&](const Phase& ph) {
           WriteWorkValue(sh, ph.half);
           draw(ph.half == Half::First ? first : second, ph);
@@ -41,7 +41,10 @@ void FlipShow(Show& sh) {
     DrawQuadrantTurns(sh, layout.ColumnPair(ph.half), picture, ph.half, T, ph.k);
     DrawQuadrantTurns(sh, layout.RowPair(ph.half), picture, ph.half, T, ph.k);
   });
-  FlipShowCheckerboard(sh);
+  // The last pass is the checkerboard flip itself, started afresh after the passes before it.
+  sh.tv.Frm_Cnt = 0;
+  sh.fx.Trans_Done = false;
+  TileFlipChecker(sh);
 }
 
 }  // namespace mv

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/show_state.h"
+#include "transitions/core/show.h"
 
 namespace mv {
 
@@ -64,14 +64,15 @@ enum class Proc : uint8_t {
 constexpr int kProcCount = 48;
 constexpr int kTransitionCount = 140;
 
-// The argument holders: an effect receives up to three 16-bit values by reference, fresh copies
-// of its entry's constants at every call, so what it does with them reaches nothing else.
+// The argument holders: up to three 16-bit values, fresh copies of the entry's constants at
+// every call (why effects take them by reference: transitions/core/effect.h).
 using EffectArgs = std::array<int16_t, 3>;
 
+// One numbered transition: its procedure and the constants it is called with, first argument
+// first. The procedure takes the first BindingOf(proc).arity of them; the rest are 0.
 struct TransitionEntry {
   Proc proc;
-  uint8_t argc;     // how many of `args` the procedure takes, 0..3
-  EffectArgs args;  // the constants, first argument first
+  EffectArgs args;
 };
 
 // Entries of transitions 1..140 at indexes 0..139. Fixed for the run.
@@ -80,7 +81,8 @@ const std::array<TransitionEntry, kTransitionCount>& TransitionTable();
 // The procedure's name, e.g. "FlipWhole".
 std::string_view ProcName(Proc p);
 
-// How the dispatcher calls a procedure: its function and how many arguments it takes.
+// How the dispatcher calls a procedure: its function and how many arguments it takes (from the
+// function's own signature).
 using EffectFn = void (*)(Show&, EffectArgs&);
 struct EffectBinding {
   EffectFn call = nullptr;
@@ -88,9 +90,15 @@ struct EffectBinding {
 };
 EffectBinding BindingOf(Proc p);
 
-// Runs transition tv.Trans_No (1..140; any other number runs nothing) to its end and shows the
-// result. Clears Stop_Flg first; after transition 140 in sequential order, when it finished,
-// sets Trans_No to 0 so that the next change runs transition 1.
-void RunTransition(Show& sh);
+// A procedure's row: its name and binding.
+struct ProcInfo {
+  Proc proc;
+  std::string_view name;
+  EffectBinding binding;
+};
+
+// Runs transition `number` (1..140; any other number runs nothing) to its end and shows the
+// result. Clears Stop_Flg first. Which number comes next is the engine's choice.
+void RunTransition(Show& sh, int number);
 
 }  // namespace mv
