@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/windows/windows_fixture.h"
-#include "tests/winmgr/qt_app.h"
+#include "tests/support/qt_app.h"
 
 namespace mv::tk {
 namespace {

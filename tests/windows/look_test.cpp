@@ -5,7 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/toolkit/toolkit.h"
-#include "tests/winmgr/qt_app.h"
+#include "tests/support/qt_app.h"
 
 namespace mv::windows {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files/paths.h"
-#include "tests/startup/data_folder.h"
+#include "tests/support/temp_drive.h"
 
 namespace mv::windows {
 namespace {

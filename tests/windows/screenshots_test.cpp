@@ -15,11 +15,11 @@
 
 #include "engine/settings_store.h"
 #include "platform/files/paths.h"
-#include "tests/startup/data_folder.h"
+#include "tests/support/temp_drive.h"
 #include "tests/windows/x_mouse.h"
-#include "tests/winmgr/qt_app.h"
-#include "tests/winmgr/screenshot.h"
-#include "tests/winmgr/x_session.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/x_session.h"
 
 namespace mv::windows::testing {
 namespace {

@@ -20,8 +20,8 @@
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
-#include "tests/startup/data_folder.h"
-#include "tests/winmgr/qt_app.h"
+#include "tests/support/temp_drive.h"
+#include "tests/support/qt_app.h"
 
 namespace mv::windows::testing {
 

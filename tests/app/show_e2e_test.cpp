@@ -1,0 +1,246 @@
+// The whole program under Xvfb: a data folder with two pictures, "/s", the first transition's
+// NEW picture on the screen where the composition puts it, and a key that ends the show.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/settings_store.h"
+#include "engine/startup.h"
+#include "platform/files/paths.h"
+#include "tests/support/mci_test_util.h"
+#include "tests/app/x_keys.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/x_session.h"
+
+namespace mv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenW = 1024, kScreenH = 768;
+constexpr uint32_t kBack = 0x203040;  // 0xRRGGBB, as screenshots read
+constexpr uint32_t kQuadrant[4] = {0xC80000, 0x00C800, 0x0000C8, 0xC8C800};
+
+void Put(const fs::path& host, std::string_view bytes) {
+  fs::create_directories(host.parent_path());
+  std::ofstream(host, std::ios::binary) << bytes;
+}
+
+class ShowEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "mv-show-XXXXXX").native();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    base_ = tmpl;
+    runtime_ = base_ / "run";
+    fs::create_directories(runtime_);
+    ::chmod(runtime_.c_str(), 0700);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+
+  // Group 0 shows 640 x 480 fitted, in sequential order, changing every 10 seconds, on kBack,
+  // with the music file when one is given.
+  void WriteDataFolder(const std::vector<fs::path>& pictures, const fs::path& music = {}) {
+    SettingsRecord rec = SettingsRecord::Defaults();
+    rec.S_Size[0] = 0;
+    rec.S_Fit[0] = 1;
+    rec.S_Trans_Seq[0] = 0;
+    rec.S_Img_Seq[0] = 0;
+    rec.S_Secs[0] = 10;
+    rec.S_Speed[0] = 5;
+    rec.S_Color[0] = static_cast<int32_t>(((kBack & 0xFF) << 16) | (kBack & 0xFF00) | (kBack >> 16));
+    const fs::path data = base_ / "c" / "Marovinta";
+    Put(data / "Marovinta_S.rdm", rec.Encode());
+    std::string list;
+    for (const fs::path& p : pictures) list += ListRecord{files::WindowsPath(p).value()}.Encode();
+    Put(data / "Marovinta_0.rdm", list);
+    if (!music.empty()) {
+      rec.S_Bgm[0] = 2;
+      Put(data / "Marovinta_S.rdm", rec.Encode());
+      Put(data / "Marovinta.ini", "[" + std::string(kIniSection) + "]\r\n" + std::string(kBgmKeyPrefix) +
+                                      "0=" + files::WindowsPath(music).value() + "\r\n");
+    }
+  }
+
+  // Two one-colour pictures for a show that only has to run.
+  std::vector<fs::path> PlainPictures() {
+    std::vector<fs::path> paths;
+    for (const uint32_t colour : {0x808080u, 0x406080u}) {
+      QImage img(64, 48, QImage::Format_RGB32);
+      img.fill(colour);
+      paths.push_back(base_ / "pictures" / ("p" + std::to_string(paths.size()) + ".bmp"));
+      fs::create_directories(paths.back().parent_path());
+      EXPECT_TRUE(img.save(QString::fromStdString(paths.back().string()), "BMP"));
+    }
+    return paths;
+  }
+
+  std::vector<std::string> ChildEnv(const testing::Xvfb& xvfb) const {
+    std::vector<std::string> env = testing::XcbEnv(xvfb.display());
+    env.push_back("MAROVINTA_C_DRIVE=" + (base_ / "c").string());
+    env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
+  }
+
+  fs::path base_, runtime_;
+};
+
+TEST_F(ShowEndToEnd, ShowsTheFirstNewPictureAndEndsOnAKey) {
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+
+  // Picture 1: wider than tall, one colour. Picture 2: 160 x 240 in four quadrants, which the fit
+  // doubles to 320 x 480 at x = 160 in the 640 x 480 area.
+  QImage first(300, 200, QImage::Format_RGB32);
+  first.fill(0x808080);
+  QImage second(160, 240, QImage::Format_RGB32);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 160; ++x) second.setPixel(x, y, 0xFF000000 | kQuadrant[(x >= 80) + 2 * (y >= 120)]);
+  const fs::path p1 = base_ / "pictures" / "first.bmp", p2 = base_ / "pictures" / "second.bmp";
+  fs::create_directories(p1.parent_path());
+  ASSERT_TRUE(first.save(QString::fromStdString(p1.string()), "BMP"));
+  ASSERT_TRUE(second.save(QString::fromStdString(p2.string()), "BMP"));
+  WriteDataFolder({p1, p2});
+
+  std::vector<std::string> env = testing::XcbEnv(xvfb.display());
+  env.push_back("MAROVINTA_C_DRIVE=" + (base_ / "c").string());
+  env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, env);
+
+  // Display is centred: (192, 144); the picture lands at (352, 144) .. (671, 623).
+  const int left = (kScreenW - 640) / 2 + 160, top = (kScreenH - 480) / 2;
+  struct Probe {
+    int x, y;
+    uint32_t want;
+  };
+  const Probe probes[] = {
+      {left, top, kQuadrant[0]},
+      {left + 80, top + 120, kQuadrant[0]},
+      {left + 240, top + 120, kQuadrant[1]},
+      {left + 80, top + 360, kQuadrant[2]},
+      {left + 240, top + 360, kQuadrant[3]},
+      {left + 319, top + 479, kQuadrant[3]},
+      {left + 159, top + 239, kQuadrant[0]},
+      {left + 160, top + 240, kQuadrant[3]},
+      {left - 1, top + 200, kBack},    // Display's background beside the picture
+      {left + 320, top + 200, kBack},  // and on the other side
+      {100, 400, kBack},               // the window around Display
+  };
+  std::vector<uint32_t> shot;
+  bool shown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shot = testing::Screenshot(xvfb.display(), kScreenW, kScreenH);
+    if (shot.size() != size_t(kScreenW) * kScreenH) continue;
+    shown = true;
+    for (const Probe& p : probes) shown = shown && shot[size_t(p.y) * kScreenW + p.x] == p.want;
+  }
+  ASSERT_TRUE(shown) << "the second picture never stood composed on the screen";
+  for (const Probe& p : probes) EXPECT_EQ(shot[size_t(p.y) * kScreenW + p.x], p.want) << p.x << "," << p.y;
+
+  const fs::path hand_over = runtime_ / "marovinta" / "Master.bmp";
+  EXPECT_TRUE(fs::exists(hand_over));
+  ASSERT_TRUE(testing::SendSpaceKey(xvfb.display(), "Marovinta_Main"));
+  EXPECT_EQ(show.Wait(10000), 0);
+  EXPECT_FALSE(fs::exists(hand_over));
+}
+
+// Whether the process has a thread whose name starts with `prefix`.
+bool HasThread(pid_t pid, std::string_view prefix) {
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+using mci::testing::WaitFor;
+
+// Presses the key, then waits (up to 10 s) for the child to end: its exit code and how long after
+// the key it ended.
+struct Ending {
+  int code = -1;
+  std::chrono::milliseconds after_key{0};
+};
+Ending PressAndWaitForExit(testing::Child& child, const std::string& display, const std::string& key) {
+  Ending e;
+  if (!testing::PressKey(display, key)) return e;
+  const auto pressed = std::chrono::steady_clock::now();
+  const auto deadline = pressed + std::chrono::seconds(10);
+  // Looks without reaping: the child object reaps it.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  e.after_key =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+  e.code = child.Wait(100);
+  return e;
+}
+
+// The ending input reaches the program through the X server and its event loop; the program itself
+// must be gone at once after it. Sanitizer builds run several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kPromptExit{1000};
+#else
+constexpr std::chrono::milliseconds kPromptExit{200};
+#endif
+
+class ShowEndsWithMusic : public ShowEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShowEndsWithMusic, AtOnce) {
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  // 8 kHz sound: SDL's close alone would wait three quarters of a second for it to drain.
+  WriteDataFolder(PlainPictures(), fs::path(MAROVINTA_TEST_DATA) / "music" / GetParam());
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
+
+  ASSERT_TRUE(WaitFor([&] { return testing::WindowMapped(xvfb.display(), "Marovinta_Main"); },
+                      std::chrono::seconds(40)))
+      << "the show never came up";
+  // SDL plays on a thread of its own once the output is open.
+  ASSERT_TRUE(WaitFor([&] { return HasThread(show.pid(), "SDLAudio"); }, std::chrono::seconds(20)))
+      << "the music never started";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const Ending e = PressAndWaitForExit(show, xvfb.display(), "space");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_LT(e.after_key, kPromptExit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, ShowEndsWithMusic, ::testing::Values("tone.mp3", "tone.wav"),
+                         [](const auto& i) { return std::string(i.param).substr(5); });
+
+TEST_F(ShowEndToEnd, EndsAtOnceAfterTheStartUpMessage) {
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  WriteDataFolder({});  // no pictures: the start-up says so and ends
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
+
+  ASSERT_TRUE(WaitFor([&] { return testing::WindowMapped(xvfb.display(), std::string(kMessageTitle)); },
+                      std::chrono::seconds(40)))
+      << "no message box";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const Ending e = PressAndWaitForExit(show, xvfb.display(), "Return");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_LT(e.after_key, kPromptExit);
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,98 @@
+// The back ends with SDL's disk output: the sound that comes out is written to a file, so these
+// tests can tell that the MP3, the looping WAV and the disc's second track really sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "tests/support/mci_test_util.h"
+
+namespace mv::mci::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DiskOutput : public MciTest {
+ protected:
+  void SetUp() override {
+    MciTest::SetUp();
+    file_ = std::filesystem::temp_directory_path() /
+            ("mci_disk_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
+    env_.emplace("SDL_DISKAUDIOFILE", file_.string());
+  }
+  void TearDown() override {
+    MciTest::TearDown();
+    std::filesystem::remove(file_);
+  }
+
+  // The 16-bit samples written (the output keeps the source's own format), once every output is
+  // closed: a close returns before the output has drained.
+  std::vector<int16_t> Samples() const {
+    CloseAll();
+    std::ifstream in(file_, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+  }
+
+  static size_t Audible(const std::vector<int16_t>& s) {
+    size_t n = 0;
+    for (int16_t v : s) n += std::abs(v) > 100;
+    return n;
+  }
+
+  // Zero crossings per second of one channel, over the part that sounds.
+  static double Frequency(const std::vector<int16_t>& s, int channels, int rate) {
+    size_t crossings = 0, frames = 0;
+    int16_t prev = 0;
+    for (size_t i = 0; i < s.size(); i += channels) {
+      if (s[i] == 0) continue;
+      if (prev != 0 && (prev < 0) != (s[i] < 0)) ++crossings;
+      prev = s[i];
+      ++frames;
+    }
+    return frames == 0 ? 0 : crossings / 2.0 * rate / static_cast<double>(frames);
+  }
+
+  std::filesystem::path file_;
+  std::optional<ScopedEnv> env_;
+};
+
+TEST_F(DiskOutput, Mp3SoundsForASecond) {
+  ASSERT_EQ(Mci("open \"" + WinPath(Fixture("tone.mp3")) + "\" type MPEGVideo Alias MP3Play").code, 0u);
+  ASSERT_EQ(Mci("play MP3Play").code, 0u);
+  std::this_thread::sleep_for(1s);
+  ASSERT_EQ(Mci("close MP3Play").code, 0u);
+  const std::vector<int16_t> s = Samples();
+  EXPECT_GT(Audible(s), 8000u / 2);  // 8 kHz mono: at least half a second of sound
+  EXPECT_NEAR(Frequency(s, 1, 8000), 660, 30);
+}
+
+TEST_F(DiskOutput, WavKeepsSoundingPastItsOwnLength) {
+  ASSERT_TRUE(PlaySoundA(WinPath(Fixture("tone.wav")).c_str(), 0, SND_ASYNC | SND_LOOP));
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(PlaySoundA(nullptr, 0, 0));
+  const std::vector<int16_t> s = Samples();
+  // The file lasts one second at 8 kHz mono; looping sounds for longer.
+  EXPECT_GT(Audible(s), 8000u * 5 / 4);
+  EXPECT_NEAR(Frequency(s, 1, 8000), 440, 20);
+}
+
+TEST_F(DiskOutput, DiscTrackTwoSoundsAsTrackTwo) {
+  ASSERT_EQ(Mci("open cdaudio").code, 0u);
+  ASSERT_EQ(Mci("set cdaudio time format tmsf").code, 0u);
+  ASSERT_EQ(Mci("play cdaudio from 02:00:00:00").code, 0u);
+  std::this_thread::sleep_for(800ms);
+  ASSERT_EQ(Mci("close cdaudio").code, 0u);
+  const std::vector<int16_t> s = Samples();
+  EXPECT_GT(Audible(s), 44100u);                 // stereo: at least half a second
+  EXPECT_NEAR(Frequency(s, 2, 44100), 880, 30);  // track 1 is 440 Hz
+}
+
+}  // namespace
+}  // namespace mv::mci::testing

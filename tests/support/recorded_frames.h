@@ -1,0 +1,77 @@
+// The recorder's call list of one run cut into the frames it showed, and the pieces of a call the
+// flip tests compare.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "tests/support/effect_harness.h"
+
+namespace mv::test {
+
+struct Box {
+  int x, y, w, h;
+  bool operator==(const Box&) const = default;
+};
+inline void PrintTo(const Box& b, std::ostream* os) {
+  *os << "(" << b.x << "," << b.y << "," << b.w << "," << b.h << ")";
+}
+
+using Frame = std::vector<gdi::DrawCall>;
+
+// The drawing calls of each frame shown, split at every refresh of Display (the dispatcher's own
+// last refresh gives no frame); with `only` set, the calls onto that DC alone.
+inline std::vector<Frame> Frames(const EffectRun& r, gdi::HDC only = 0) {
+  std::vector<Frame> frames(1);
+  for (const gdi::DrawCall& c : r.calls) {
+    if (c.op == gdi::DrawCall::Op::Refresh) {
+      frames.emplace_back();
+    } else if (c.op != gdi::DrawCall::Op::Yield && (only == 0 || c.dst == only)) {
+      frames.back().push_back(c);
+    }
+  }
+  frames.pop_back();
+  return frames;
+}
+
+// The calls of one kind in a frame.
+inline std::vector<gdi::DrawCall> Calls(const std::vector<gdi::DrawCall>& frame, gdi::DrawCall::Op op) {
+  std::vector<gdi::DrawCall> s;
+  for (const gdi::DrawCall& c : frame) {
+    if (c.op == op) s.push_back(c);
+  }
+  return s;
+}
+inline std::vector<gdi::DrawCall> Strips(const std::vector<gdi::DrawCall>& frame) {
+  return Calls(frame, gdi::DrawCall::Op::StretchBlt);
+}
+
+inline Box Dst(const gdi::DrawCall& c) {
+  return {c.x, c.y, c.w, c.h};
+}
+inline Box Src(const gdi::DrawCall& c) {
+  return {c.sx, c.sy, c.sw, c.sh};
+}
+
+inline EffectRun RunT(EffectHarness& h, int16_t transition, int16_t speed, bool keep_frames = false) {
+  RunOptions o;
+  o.transition = transition;
+  o.speed = speed;
+  o.keep_frames = keep_frames;
+  return h.Run(o);
+}
+
+// A run during which the display window is asked to close (Stop_Flg set) at the given yield.
+inline EffectRun RunClosedAt(EffectHarness& h, int16_t transition, int16_t speed, int at_yield,
+                             bool keep_frames = false) {
+  RunOptions o;
+  o.transition = transition;
+  o.speed = speed;
+  o.keep_frames = keep_frames;
+  o.on_yield = [at_yield](int n, Show& sh) {
+    if (n == at_yield) sh.fx.Stop_Flg = true;
+  };
+  return h.Run(o);
+}
+
+}  // namespace mv::test

@@ -1,0 +1,22 @@
+#include "tests/support/screenshot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace mv::testing {
+
+std::vector<uint32_t> Screenshot(const std::string& display, int width, int height) {
+  std::vector<uint32_t> px;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return px;
+  if (XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, width, height, AllPlanes, ZPixmap)) {
+    px.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) px.push_back(static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF);
+    XDestroyImage(img);
+  }
+  XCloseDisplay(d);
+  return px;
+}
+
+}  // namespace mv::testing

@@ -1,0 +1,124 @@
+// The frame dumper as a user runs it: frames and sheet written, the last frame the NEW picture,
+// clear refusals.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/files/paths.h"
+#include "platform/gdi/gdi.h"
+#include "platform/pictures/pictures.h"
+#include "tests/support/effect_harness.h"
+
+namespace mv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = -1;
+  std::string output;
+};
+
+Result Dumper(const std::string& args) {
+  const std::string cmd = std::string(MAROVINTA_BIN_DIR) + "/marovinta-frames " + args + " 2>&1";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) r.output += buf;
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class FrameDumperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/marovinta-frames-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // A W x H picture file whose pixels are position-coded as `source`.
+  std::string PictureFile(const char* name, test::Source source, int w, int h) {
+    const gdi::UniqueBitmap bmp(gdi::CreateBitmap32(w, h));
+    const gdi::Surface s = gdi::BitmapSurface(bmp.get());
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) s.row(y)[x] = gdi::ToPixel(test::CodedColor(source, x, y));
+    }
+    const fs::path file = dir_ / name;
+    EXPECT_TRUE(pictures::SavePicture(bmp.get(), *files::WindowsPath(file)));
+    return file.string();
+  }
+  fs::path dir_;
+};
+
+TEST_F(FrameDumperTest, WritesEveryFrameAndASheetEndingOnTheNewPicture) {
+  const fs::path out = dir_ / "out";
+  const std::string old_file = PictureFile("old.bmp", test::Source::Old, 40, 30);
+  const std::string new_file = PictureFile("new.bmp", test::Source::New, 40, 30);
+  const Result r = Dumper("--transition 5 --width 40 --height 30 --speed 5 --old " + old_file + " --new " +
+                          new_file + " --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+
+  // The same transition in the test harness shows as many frames.
+  test::EffectHarness h(40, 30);
+  test::RunOptions o;
+  o.transition = 5;
+  o.speed = 5;
+  const int frames = h.Run(o).frame_count;
+  ASSERT_GE(frames, 2);
+  char name[32];
+  for (int i = 1; i <= frames; ++i) {
+    std::snprintf(name, sizeof name, "frame-%04d.png", i);
+    ASSERT_TRUE(fs::exists(out / name)) << name;
+  }
+  std::snprintf(name, sizeof name, "frame-%04d.png", frames + 1);
+  EXPECT_FALSE(fs::exists(out / name));
+  EXPECT_FALSE(QImage(QString::fromStdString((out / "sheet.png").string())).isNull());
+
+  std::snprintf(name, sizeof name, "frame-%04d.png", frames);
+  const QImage last(QString::fromStdString((out / name).string()));
+  EXPECT_EQ(test::FirstDifference(last, h.NewPicture()), "");
+  const QImage first(QString::fromStdString((out / "frame-0001.png").string()));
+  EXPECT_EQ(test::Origin(first.pixel(0, 15)).source, test::Source::Old);
+}
+
+TEST_F(FrameDumperTest, RefusesBadNumbersAndFilesClearly) {
+  const std::string out = " --out " + (dir_ / "out").string();
+  const std::string size = " --width 20 --height 20 --speed 1";
+  fs::path garbage = dir_ / "garbage.jpg";
+  FILE* f = std::fopen(garbage.c_str(), "w");
+  std::fputs("not a picture", f);
+  std::fclose(f);
+  struct Case {
+    std::string args;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--transition 141" + size + out, 2, "1 to 140"},
+      {"--transition 0" + size + out, 2, "1 to 140"},
+      {"--transition x" + size + out, 2, "--transition"},
+      {"--transition 3 --width 20 --height 20 --speed 6" + out, 2, "--speed"},
+      {"--transition 3" + size, 2, "--out is required"},
+      {"--transition 3" + size + " --background 12345" + out, 2, "RRGGBB"},
+      {"--transition 3" + size + " --old " + (dir_ / "missing.bmp").string() + out, 1, "missing.bmp"},
+      {"--transition 3" + size + " --new " + garbage.string() + out, 1, "garbage.jpg"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Dumper(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace
+}  // namespace mv
