@@ -17,10 +17,10 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   mv::Program program;
-  std::unique_ptr<mv::Marovinta_S> show;
+  std::unique_ptr<mv::DisplayWindow> show;
   mv::MainHooks hooks;
-  hooks.ShowDisplayWindow = [&show](mv::Program& b) {
-    show = std::make_unique<mv::Marovinta_S>(b);
+  hooks.ShowDisplayWindow = [&show](mv::Program& program) {
+    show = std::make_unique<mv::DisplayWindow>(program);
     show->Show();
   };
   hooks.ShowSettingsWindow = mv::windows::ShowSettingsWindow;

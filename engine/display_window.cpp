@@ -56,11 +56,11 @@ std::string SequenceCaption(int16_t trans_no, std::string_view path, bool cd_pol
          files::ToUtf8(bgm.Cd_Tracks);
 }
 
-Marovinta_S::Marovinta_S(Program& program)
+DisplayWindow::DisplayWindow(Program& program)
     : tk::Form(std::string(kShowCaption)),
-      b(program),
+      program(program),
       bgm(program.opt),
-      show{b.opt.effect, tv, geo, fx, *this} {
+      show{program.opt.effect, tv, geo, fx, *this} {
   SetBorderless(true);
   SetShowInTaskbar(false);
   SetKeyPreview(true);
@@ -93,7 +93,7 @@ Marovinta_S::Marovinta_S(Program& program)
   };
 }
 
-Marovinta_S::~Marovinta_S() {
+DisplayWindow::~DisplayWindow() {
   // No timer may tick into a window that is going.
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
@@ -102,8 +102,8 @@ Marovinta_S::~Marovinta_S() {
 
 // --- The display start ----------------------------------------------------------------------
 
-void Marovinta_S::OnLoad() {
-  const Settings& opt = b.opt;
+void DisplayWindow::OnLoad() {
+  const Settings& opt = program.opt;
   if (StartedWithS()) winmgr::ShowCursor(0);
   Move(0, 0, tk::ScreenWidthPx(), tk::ScreenHeightPx());
 
@@ -127,7 +127,7 @@ void Marovinta_S::OnLoad() {
   orders.Img.Refill = true;
   orders.Trans.Refill = true;
   Img_No = 1;
-  if (opt.Img_Order == 1) PickRandomImage(orders, b.start.Img_Cnt, Img_No);
+  if (opt.Img_Order == 1) PickRandomImage(orders, program.start.Img_Cnt, Img_No);
   // The window is not shown yet: no input can come, and the start runs no events.
   Loading = true;
   ComposePicture(Img_No);  // Pic_DD is still clear from its colour and size
@@ -179,14 +179,14 @@ void Marovinta_S::OnLoad() {
 
 // --- The picture change ---------------------------------------------------------------------
 
-const std::string& Marovinta_S::PicturePath(int16_t i) const {
+const std::string& DisplayWindow::PicturePath(int16_t i) const {
   static const std::string none;
-  const std::vector<std::string>& list = b.start.Img_List;
+  const std::vector<std::string>& list = program.start.Img_List;
   return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : none;
 }
 
-void Marovinta_S::RequestPicture(int16_t i) {
-  const Settings& opt = b.opt;
+void DisplayWindow::RequestPicture(int16_t i) {
+  const Settings& opt = program.opt;
   pictures::DecodeOptions o;
   o.back = opt.effect.back_color;
   // The decode needs no more pixels than the picture is drawn with, placed by its own size.
@@ -197,8 +197,8 @@ void Marovinta_S::RequestPicture(int16_t i) {
   decoder.Start(PicturePath(i), std::move(o));
 }
 
-void Marovinta_S::ComposePicture(int16_t i) {
-  const Settings& opt = b.opt;
+void DisplayWindow::ComposePicture(int16_t i) {
+  const Settings& opt = program.opt;
   const auto began = std::chrono::steady_clock::now();
   // The picture decoded ahead is taken when it is this one.
   if (decoder.Requested() != PicturePath(i) || PicturePath(i).empty()) RequestPicture(i);
@@ -233,59 +233,59 @@ void Marovinta_S::ComposePicture(int16_t i) {
   }
 }
 
-void Marovinta_S::PrefetchNextPicture() {
+void DisplayWindow::PrefetchNextPicture() {
   int16_t next = Img_No;
-  if (b.opt.Img_Order == 1) {
-    PickRandomImage(orders, b.start.Img_Cnt, next);
+  if (program.opt.Img_Order == 1) {
+    PickRandomImage(orders, program.start.Img_Cnt, next);
     Drawn_Img = next;
   } else {
     ++next;
-    if (next > b.start.Img_Cnt) next = 1;
+    if (next > program.start.Img_Cnt) next = 1;
   }
   RequestPicture(next);
 }
 
-void Marovinta_S::HandOver() {
+void DisplayWindow::HandOver() {
   HandOverPicture(pics, HandOverTo::NewBuffer, Pic_Dumy.hDC(), Pic_DD.hDC(), HandOverPath());
 }
 
-void Marovinta_S::NextTransition() {
-  if (b.opt.Trans_Order == 0)
+void DisplayWindow::NextTransition() {
+  if (program.opt.Trans_Order == 0)
     ++Trans_No;
   else
     PickRandomTransition(orders, Trans_No);
 }
 
-void Marovinta_S::RunCurrentTransition() {
+void DisplayWindow::RunCurrentTransition() {
   RunTransition(show, Trans_No);
-  if (Trans_No == kTransitionCount && b.opt.Trans_Order == 0 && fx.Trans_Done) Trans_No = 0;
+  if (Trans_No == kTransitionCount && program.opt.Trans_Order == 0 && fx.Trans_Done) Trans_No = 0;
 }
 
-void Marovinta_S::HandOverToMirrorBuffer(gdi::HDC picture_dc) {
+void DisplayWindow::HandOverToMirrorBuffer(gdi::HDC picture_dc) {
   HandOverPicture(pics, HandOverTo::MirrorBuffer, picture_dc, picture_dc, HandOverPath());
 }
 
-void Marovinta_S::NextPicture() {
-  if (b.opt.Img_Order == 1 && Drawn_Img != 0) {
+void DisplayWindow::NextPicture() {
+  if (program.opt.Img_Order == 1 && Drawn_Img != 0) {
     Img_No = Drawn_Img;
     Drawn_Img = 0;
-  } else if (b.opt.Img_Order == 1) {
-    PickRandomImage(orders, b.start.Img_Cnt, Img_No);
+  } else if (program.opt.Img_Order == 1) {
+    PickRandomImage(orders, program.start.Img_Cnt, Img_No);
   } else {
     ++Img_No;
-    if (Img_No > b.start.Img_Cnt) Img_No = 1;
+    if (Img_No > program.start.Img_Cnt) Img_No = 1;
   }
 }
 
-void Marovinta_S::SetCaption(bool at_start) {
-  const std::vector<std::string>& list = b.start.Img_List;
+void DisplayWindow::SetCaption(bool at_start) {
+  const std::vector<std::string>& list = program.start.Img_List;
   const std::string_view path = Img_No >= 0 && static_cast<size_t>(Img_No) < list.size()
                                     ? std::string_view(list[static_cast<size_t>(Img_No)])
                                     : std::string_view();
   lbl_Seq.SetCaption(SequenceCaption(Trans_No, path, Timer2.Enabled(), at_start, bgm));
 }
 
-void Marovinta_S::Timer3_Timer() {
+void DisplayWindow::Timer3_Timer() {
   if (Busy_Flg) return;
   const BusyScope busy(Busy_Flg);
   fx.Trans_Done = false;
@@ -303,52 +303,52 @@ void Marovinta_S::Timer3_Timer() {
 
 // --- Closing -------------------------------------------------------------------------------
 
-void Marovinta_S::OnQueryUnload(int& /*cancel*/, int /*unloadMode*/) {
+void DisplayWindow::OnQueryUnload(int& /*cancel*/, int /*unloadMode*/) {
   fx.Stop_Flg = true;
   DeleteHandOverFile();
 }
 
-void Marovinta_S::DoEvents() {
+void DisplayWindow::DoEvents() {
   tk::DoEvents();
   // Closed from outside between two frames: the program ends here, so the running transition
   // never draws into the closed window.
   if (!Loaded()) tk::End();
 }
 
-void Marovinta_S::Sleep(int ms) {
+void DisplayWindow::Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // --- Input and the end of the show ----------------------------------------------------------
 
-void Marovinta_S::OnKeyDown(int16_t& keyCode, int16_t /*shift*/) {
-  if (b.opt.Bgm_Kind == 1 && keyCode == tk::vk::Left) {
+void DisplayWindow::OnKeyDown(int16_t& keyCode, int16_t /*shift*/) {
+  if (program.opt.Bgm_Kind == 1 && keyCode == tk::vk::Left) {
     bgm.PlayPrevTrack();
-  } else if (b.opt.Bgm_Kind == 1 && keyCode == tk::vk::Right) {
+  } else if (program.opt.Bgm_Kind == 1 && keyCode == tk::vk::Right) {
     bgm.PlayNextTrack();
   } else {
     EndShow();
   }
 }
 
-void Marovinta_S::OnMouseDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
-  if (b.opt.Lock_Mode == 0) EndShow();
+void DisplayWindow::OnMouseDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
+  if (program.opt.Lock_Mode == 0) EndShow();
 }
 
-void Marovinta_S::Display_MouseDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
-  if (b.opt.Lock_Mode == 0) EndShow();
+void DisplayWindow::Display_MouseDown(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
+  if (program.opt.Lock_Mode == 0) EndShow();
 }
 
-void Marovinta_S::OnMouseMove(int /*button*/, int /*shift*/, float x, float y) {
+void DisplayWindow::OnMouseMove(int /*button*/, int /*shift*/, float x, float y) {
   MouseMoveRule(Form_Mouse, x, y);
 }
 
-void Marovinta_S::Display_MouseMove(int /*button*/, int /*shift*/, float x, float y) {
+void DisplayWindow::Display_MouseMove(int /*button*/, int /*shift*/, float x, float y) {
   MouseMoveRule(Display_Mouse, x, y);
 }
 
-void Marovinta_S::MouseMoveRule(MouseFirstPoint& p, float x, float y) {
-  if (b.opt.Lock_Mode == 1 || b.start.Command.empty()) return;
+void DisplayWindow::MouseMoveRule(MouseFirstPoint& p, float x, float y) {
+  if (program.opt.Lock_Mode == 1 || program.start.Command.empty()) return;
   if (!p.Mouse_Set) {
     p.Mouse_X0 = x;
     p.Mouse_Y0 = y;
@@ -362,8 +362,8 @@ void Marovinta_S::MouseMoveRule(MouseFirstPoint& p, float x, float y) {
   }
 }
 
-void Marovinta_S::EndShow() {
-  const Settings& opt = b.opt;
+void DisplayWindow::EndShow() {
+  const Settings& opt = program.opt;
   if (StartedWithS() && !winmgr::IsWindowsNT()) {
     winmgr::ShowCursor(1);
     // The password dialog needs the keyboard the show holds.

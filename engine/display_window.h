@@ -1,4 +1,4 @@
-// The display window Marovinta_S: the show itself. Its Load covers the screen, composes the
+// The display window DisplayWindow: the show itself. Its Load covers the screen, composes the
 // first two pictures into the picture buffers, starts the music and runs the first transition;
 // each tick of Timer3 is one picture change; keys and the mouse end the show through EndShow.
 #pragma once
@@ -23,11 +23,11 @@ struct MouseFirstPoint {
   bool Mouse_Set = false;
 };
 
-class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
+class DisplayWindow : public tk::Form, public DisplayHost, public MusicTimers {  // Marovinta_S
  public:
-  // The show of the program whose settings and picture list `b` holds.
-  explicit Marovinta_S(Program& b);
-  ~Marovinta_S() override;
+  // The show of the program whose settings and picture list `program` holds.
+  explicit DisplayWindow(Program& program);
+  ~DisplayWindow() override;
 
   // The controls, in the form's order.
   tk::Timer Timer2{*this, 200};           // CD poll
@@ -69,7 +69,7 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   void SetTimer2Enabled(bool enabled) override { Timer2.SetEnabled(enabled); }
 
   // Marovinta_B's module state this window runs on.
-  Program& b;
+  Program& program;
   PictureBuffers pics;
   int16_t Trans_No = 0;  // the transition of the current change, 1..140
   TransitionVars tv;
@@ -85,7 +85,7 @@ class Marovinta_S : public tk::Form, public DisplayHost, public MusicTimers {
   mv::Show show;
 
  private:
-  bool StartedWithS() const { return b.StartedWithS(); }
+  bool StartedWithS() const { return program.StartedWithS(); }
   int16_t W() const { return geo.width; }
   int16_t H() const { return geo.height; }
   // Composition steps 2 to 7: picture i fitted (or at its own size) into Pic_DD.

@@ -46,7 +46,7 @@ std::string_view PreviewPictureBytes(int k) {
   }
 }
 
-Marovinta_X::Marovinta_X() {
+PreviewWindow::PreviewWindow() {
   for (int k = 0; k < kPreviewPictures; ++k) Master.Add(*this);
   SetBorderless(true);
   SetShowInTaskbar(false);
@@ -57,11 +57,11 @@ Marovinta_X::Marovinta_X() {
   }
 }
 
-void Marovinta_X::OnLoad() {
+void PreviewWindow::OnLoad() {
   for (int k = 0; k < kPreviewPictures; ++k) Master(k).SetPicture(BitmapOf(PreviewPictureBytes(k)));
 }
 
-void Marovinta_X::WatchHost(tk::HWND host) {
+void PreviewWindow::WatchHost(tk::HWND host) {
   host_watch_.OnTimer = [host] {
     winmgr::RECT rect;
     if (!winmgr::GetWindowRect(host, &rect)) tk::End();
@@ -69,11 +69,11 @@ void Marovinta_X::WatchHost(tk::HWND host) {
   host_watch_.SetEnabled(true);
 }
 
-void Marovinta_X::OnUnload(int& /*cancel*/) {
+void PreviewWindow::OnUnload(int& /*cancel*/) {
   winmgr::PostMessageA(hWnd(), winmgr::WM_CLOSE, 0, 0);
 }
 
-int ShowPreview(Marovinta_X& window, const PreviewPlace& place) {
+int ShowPreview(PreviewWindow& window, const PreviewPlace& place) {
   window.Move(place.Pv_Left / tk::TwipsPerPixelX, place.Pv_Top / tk::TwipsPerPixelY,
               place.Pv_Width / tk::TwipsPerPixelX, place.Pv_Height / tk::TwipsPerPixelY);
   const double w = static_cast<double>(place.Pv_Width) / tk::TwipsPerPixelX;

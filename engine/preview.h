@@ -1,4 +1,4 @@
-// The preview window Marovinta_X: a borderless child of the host's preview box showing one of
+// The preview window PreviewWindow: a borderless child of the host's preview box showing one of
 // three built-in pictures, chosen at random at each start.
 #pragma once
 
@@ -14,9 +14,9 @@ namespace mv {
 constexpr int kPreviewPictures = 3;
 std::string_view PreviewPictureBytes(int k);
 
-class Marovinta_X : public tk::Form {
+class PreviewWindow : public tk::Form {  // Marovinta_X
  public:
-  Marovinta_X();
+  PreviewWindow();
 
   // Master(0..2), one picture each, hidden until ShowPreview picks one.
   tk::Indexed<tk::PictureBox> Master;
@@ -40,6 +40,6 @@ struct PreviewPlace {
 
 // Places the window, sizes the three boxes to it, shows one picked at random and shows the
 // window modeless. Answers the box shown.
-int ShowPreview(Marovinta_X& window, const PreviewPlace& place);
+int ShowPreview(PreviewWindow& window, const PreviewPlace& place);
 
 }  // namespace mv

@@ -44,8 +44,8 @@ void Message(std::string_view text) {
 }
 
 // Mode "P": the preview window becomes a child of the host window and shows a picture.
-void StartPreview(Program& b) {
-  StartupState& st = b.start;
+void StartPreview(Program& program) {
+  StartupState& st = program.start;
   const int32_t host = PreviewHandle(st.Command);
   winmgr::RECT rect;
   // A number that names no window leaves nothing to draw into.
@@ -55,8 +55,8 @@ void StartPreview(Program& b) {
   st.Pv.Pv_Width = Twips16(rect.right - rect.left, tk::TwipsPerPixelX);
   st.Pv.Pv_Height = Twips16(rect.bottom - rect.top, tk::TwipsPerPixelY);
 
-  b.preview = std::make_unique<Marovinta_X>();
-  Marovinta_X& x = *b.preview;
+  program.preview = std::make_unique<PreviewWindow>();
+  PreviewWindow& x = *program.preview;
   x.Load();
   const int32_t style = winmgr::GetWindowLongA(x.hWnd(), winmgr::GWL_STYLE);
   winmgr::SetWindowLongA(x.hWnd(), winmgr::GWL_STYLE, style | winmgr::WS_CHILD);
@@ -119,25 +119,25 @@ int16_t ScheduledGroup(int16_t sched_mode, const ScheduleRecord& rec, int16_t we
   return cell >= '0' && cell <= '9' ? static_cast<int16_t>(cell - '0') : cur_group;
 }
 
-void ReadSchedule(Program& b) {
-  StartupState& st = b.start;
+void ReadSchedule(Program& program) {
+  StartupState& st = program.start;
   st.Sched_Mode = 0;
-  const std::optional<ScheduleRecord> rec = ReadScheduleRecord(b.opt, MissingFile::Leave);
+  const std::optional<ScheduleRecord> rec = ReadScheduleRecord(program.opt, MissingFile::Leave);
   if (!rec) return;
   st.Sched_Rec = *rec;
   st.Sched_Mode = st.Sched_Rec.P_Mode;
 }
 
-bool LoadPictureList(Program& b, int16_t group) {
-  StartupState& st = b.start;
+bool LoadPictureList(Program& program, int16_t group) {
+  StartupState& st = program.start;
   // More paths than a 16-bit count holds count as none.
   auto read = [&](int16_t g) {
-    std::vector<std::string> paths = ReadPictureList(b.opt, g);
+    std::vector<std::string> paths = ReadPictureList(program.opt, g);
     if (paths.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max())) paths.clear();
     return paths;
   };
   std::vector<std::string> paths = read(group);
-  if (paths.empty()) paths = read(b.opt.Cur_Group);
+  if (paths.empty()) paths = read(program.opt.Cur_Group);
   st.Img_Cnt = static_cast<int16_t>(paths.size());
   st.Img_List.assign(1, std::string());
   st.Img_List.insert(st.Img_List.end(), std::make_move_iterator(paths.begin()),
@@ -145,8 +145,8 @@ bool LoadPictureList(Program& b, int16_t group) {
   return st.Img_Cnt != 0;
 }
 
-void Main(Program& b, std::string_view command, const MainHooks& hooks) {
-  StartupState& st = b.start;
+void Main(Program& program, std::string_view command, const MainHooks& hooks) {
+  StartupState& st = program.start;
 
   // One show or settings window at a time; both look-ups are made, whatever the mode.
   const bool show_open = winmgr::FindWindowA(nullptr, std::string(kShowCaption).c_str()) != 0;
@@ -157,24 +157,24 @@ void Main(Program& b, std::string_view command, const MainHooks& hooks) {
   st.Mode = ModeLetter(command);
 
   if (st.Mode == "P") {
-    StartPreview(b);
+    StartPreview(program);
     return;
   }
 
-  b.opt.Data_Dir = std::string(kDataDir);
-  if (!files::FolderExists(b.opt.Data_Dir)) files::MakeFolder(b.opt.Data_Dir);
-  ReadSettings(b.opt);
+  program.opt.Data_Dir = std::string(kDataDir);
+  if (!files::FolderExists(program.opt.Data_Dir)) files::MakeFolder(program.opt.Data_Dir);
+  ReadSettings(program.opt);
 
   if (st.Mode == "C") {
     tk::DoEvents();
-    if (hooks.ShowSettingsWindow) hooks.ShowSettingsWindow(b);
+    if (hooks.ShowSettingsWindow) hooks.ShowSettingsWindow(program);
     tk::End();
   }
 
   if (st.Mode == "A") {
     if (!winmgr::IsWindowsNT()) {
       if (const std::optional<int32_t> handle = PasswordHandle(command))
-        ChangeScreenSavePassword(b.opt.Data_Dir, *handle);
+        ChangeScreenSavePassword(program.opt.Data_Dir, *handle);
     }
     tk::End();
   }
@@ -182,14 +182,14 @@ void Main(Program& b, std::string_view command, const MainHooks& hooks) {
   if (!st.Mode.empty() && st.Mode != "S") tk::End();
 
   // The show: the schedule picks whose pictures are shown; the options stay the current group's.
-  ReadSchedule(b);
+  ReadSchedule(program);
   const std::tm now = hooks.LocalTime ? hooks.LocalTime() : LocalNow();
   st.Week_Day = static_cast<int16_t>(now.tm_wday + 1);
   st.Now_Hour = static_cast<int16_t>(now.tm_hour);
   const int16_t group =
-      ScheduledGroup(st.Sched_Mode, st.Sched_Rec, st.Week_Day, st.Now_Hour, b.opt.Cur_Group);
+      ScheduledGroup(st.Sched_Mode, st.Sched_Rec, st.Week_Day, st.Now_Hour, program.opt.Cur_Group);
 
-  if (!LoadPictureList(b, group)) {
+  if (!LoadPictureList(program, group)) {
     Message(kNoPicturesMessage);
     tk::End();
   }
@@ -197,7 +197,7 @@ void Main(Program& b, std::string_view command, const MainHooks& hooks) {
     Message(kTooFewPicturesMessage);
     tk::End();
   }
-  if (hooks.ShowDisplayWindow) hooks.ShowDisplayWindow(b);
+  if (hooks.ShowDisplayWindow) hooks.ShowDisplayWindow(program);
 }
 
 }  // namespace mv

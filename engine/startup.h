@@ -61,7 +61,7 @@ struct StartupState {
 struct Program {
   Settings opt;
   StartupState start;
-  std::unique_ptr<Marovinta_X> preview;
+  std::unique_ptr<PreviewWindow> preview;
 
   // True when the show was started with "S" (not without a mode letter).
   bool StartedWithS() const { return start.Mode == "S"; }
@@ -69,22 +69,22 @@ struct Program {
 
 // The windows Main opens, and the clock it reads. The windows are wired by the program's entry.
 struct MainHooks {
-  // Mode "S" or no mode: shows the display window Marovinta_S modeless, which starts the show.
+  // Mode "S" or no mode: shows the display window DisplayWindow modeless, which starts the show.
   std::function<void(Program&)> ShowDisplayWindow;
-  // Mode "C": shows the settings window Marovinta_P modally; returns when it has unloaded.
+  // Mode "C": shows the settings window SettingsWindow modally; returns when it has unloaded.
   std::function<void(Program&)> ShowSettingsWindow;
   // The local date and time; the system clock when empty.
   std::function<std::tm()> LocalTime;
 };
 
 // The program's start. Returns with a window open (the preview or the show), or ends the program.
-void Main(Program& b, std::string_view command, const MainHooks& hooks = {});
+void Main(Program& program, std::string_view command, const MainHooks& hooks = {});
 
 // Reads the schedule file into Sched_Rec and Sched_Mode (0 when missing or not one record); a
 // missing file is not made.
-void ReadSchedule(Program& b);
+void ReadSchedule(Program& program);
 // Loads the picture list of the group into Img_List, falling back to the current group's list
 // when the group's list holds none. False when neither holds a record (Img_Cnt 0).
-bool LoadPictureList(Program& b, int16_t group);
+bool LoadPictureList(Program& program, int16_t group);
 
 }  // namespace mv

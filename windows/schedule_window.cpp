@@ -40,7 +40,7 @@ std::string HourLabel(int h) {
   return TwoWide(h) + "時～" + TwoWide(h + 1) + "時 ";
 }
 
-char Marovinta_T::CellOf(const std::string& row, int position) {
+char ScheduleWindow::CellOf(const std::string& row, int position) {
   const QList<uint> chars = QString::fromStdString(row).toUcs4();
   if (position < 1 || position > chars.size()) return ' ';
   const char32_t c = chars[position - 1];
@@ -48,9 +48,9 @@ char Marovinta_T::CellOf(const std::string& row, int position) {
   return cp && cp->size() == 1 ? (*cp)[0] : ' ';
 }
 
-Marovinta_T::Marovinta_T(Program& b_)
+ScheduleWindow::ScheduleWindow(Program& program_in)
     : tk::Form("曜日・時刻で設定"),
-      b(b_),
+      program(program_in),
       pics(WindowPictures::Get()),
       Pic_Mbl(*this),
       Image1(*this),
@@ -59,9 +59,9 @@ Marovinta_T::Marovinta_T(Program& b_)
   Build();
 }
 
-Marovinta_T::~Marovinta_T() = default;
+ScheduleWindow::~ScheduleWindow() = default;
 
-void Marovinta_T::Build() {
+void ScheduleWindow::Build() {
   SetBorderless(true);
   SetShowInTaskbar(false);
   // The system's window colour shows only beside the title bar.
@@ -169,7 +169,7 @@ void Marovinta_T::Build() {
 
 // --- Load and unload ---------------------------------------------------------------------------
 
-void Marovinta_T::OnLoad() {
+void ScheduleWindow::OnLoad() {
   widget()->setWindowIcon(QIcon(QPixmap::fromImage(pics.icon)));
   CentreOnScreen(*this, Pic_B(0).Width(), Pic_B(0).Height() + 20);
   for (int k = 0; k < Pic_B.size(); ++k) TileTexture(Pic_B(k), Pic_Mbl);
@@ -180,23 +180,23 @@ void Marovinta_T::OnLoad() {
   for (int k = 0; k < Img_H.size(); ++k) Img_H(k).SetPicture(pics.header);
 
   // A missing file is made empty on the way.
-  ScheduleRecord& rec = b.start.Sched_Rec;
-  rec = ReadScheduleRecord(b.opt, MissingFile::MakeEmpty).value_or(ScheduleRecord());
-  b.start.Sched_Mode = rec.P_Mode;
+  ScheduleRecord& rec = program.start.Sched_Rec;
+  rec = ReadScheduleRecord(program.opt, MissingFile::MakeEmpty).value_or(ScheduleRecord());
+  program.start.Sched_Mode = rec.P_Mode;
   List_1->Clear();
   List_2(0).Clear();
   List_2(1).Clear();
-  SetMode(b.start.Sched_Mode);
+  SetMode(program.start.Sched_Mode);
   ComputeSelectable();
   SetMouseIcons();
   AnimateOpenFromCursor(*this, Open_X, Open_Y);
 }
 
-void Marovinta_T::OnUnload(int&) {
+void ScheduleWindow::OnUnload(int&) {
   AnimateClose(hWnd(), Open_X, Open_Y);
 }
 
-void Marovinta_T::SetMouseIcons() {
+void ScheduleWindow::SetMouseIcons() {
   for (int k = 0; k < 4; ++k) {
     Img_1(k).SetMouseIcon(Cursor());
     lbl_1(k).SetMouseIcon(Cursor());
@@ -210,21 +210,21 @@ void Marovinta_T::SetMouseIcons() {
   ImgExit.SetMouseIcon(Cursor());
 }
 
-void Marovinta_T::ComputeSelectable() {
+void ScheduleWindow::ComputeSelectable() {
   for (int16_t g = 0; g < kGroups; ++g)
-    Selectable[static_cast<size_t>(g)] = PictureListCount(b.opt, g, MissingFile::MakeEmpty) > 1;
+    Selectable[static_cast<size_t>(g)] = PictureListCount(program.opt, g, MissingFile::MakeEmpty) > 1;
   Selectable[10] = true;
 }
 
-void Marovinta_T::EnableGroups(bool bySelectable) {
+void ScheduleWindow::EnableGroups(bool bySelectable) {
   for (int g = 0; g < lbl_Group.size(); ++g)
     lbl_Group(g).SetEnabled(bySelectable && Selectable[static_cast<size_t>(g)]);
 }
 
 // --- Modes and rows ----------------------------------------------------------------------------
 
-void Marovinta_T::SetMode(int16_t m) {
-  ScheduleRecord& rec = b.start.Sched_Rec;
+void ScheduleWindow::SetMode(int16_t m) {
+  ScheduleRecord& rec = program.start.Sched_Rec;
   for (int k = 0; k < Img_1.size(); ++k) Img_1(k).SetPicture(pics.markOff);
   if (Img_1.has(m)) Img_1(m).SetPicture(pics.markOn);
   EnableGroups(false);
@@ -259,19 +259,19 @@ void Marovinta_T::SetMode(int16_t m) {
     default:
       break;
   }
-  b.start.Sched_Mode = m;
+  program.start.Sched_Mode = m;
 }
 
-void Marovinta_T::FillHours(int16_t d) {
-  const ScheduleRecord& rec = b.start.Sched_Rec;
+void ScheduleWindow::FillHours(int16_t d) {
+  const ScheduleRecord& rec = program.start.Sched_Rec;
   for (int h = 0; h < 24; ++h) List_2(h / 12).AddItem(HourLabel(h) + CellText(rec.Cell(d, h + 1)));
 }
 
-void Marovinta_T::List_1_Click() {
+void ScheduleWindow::List_1_Click() {
   const int sel = List_1->ListIndex();
   if (sel < 0) return;
   Sel_Day = static_cast<int16_t>(sel);
-  switch (b.start.Sched_Mode) {
+  switch (program.start.Sched_Mode) {
     case 1:
       for (int i = 0; i < 7; ++i) Row_Text[static_cast<size_t>(i)] = List_1->List(i);
       EnableGroups(true);
@@ -288,18 +288,18 @@ void Marovinta_T::List_1_Click() {
   }
 }
 
-void Marovinta_T::List_2_Click(int index) {
+void ScheduleWindow::List_2_Click(int index) {
   Hour_List = static_cast<int16_t>(index);
   const int sel = List_2(index).ListIndex();
   if (sel < 0) return;
   Sel_Hour = static_cast<int16_t>(sel);
-  if (b.start.Sched_Mode == 2 || b.start.Sched_Mode == 3)
+  if (program.start.Sched_Mode == 2 || program.start.Sched_Mode == 3)
     for (int i = 0; i < 12; ++i) Row_Text[static_cast<size_t>(i)] = List_2(index).List(i);
   EnableGroups(true);
 }
 
-void Marovinta_T::AssignGroup(int16_t index) {
-  const int16_t mode = b.start.Sched_Mode;
+void ScheduleWindow::AssignGroup(int16_t index) {
+  const int16_t mode = program.start.Sched_Mode;
   const std::string mark = index < 10 ? lbl_Group(index).Caption() : std::string();
   // The edited list again, the chosen row with its new cell.
   if (mode == 1) {
@@ -327,7 +327,7 @@ void Marovinta_T::AssignGroup(int16_t index) {
   }
   // Every button off until a row is chosen again; the cell from the row just written.
   EnableGroups(false);
-  ScheduleRecord& rec = b.start.Sched_Rec;
+  ScheduleRecord& rec = program.start.Sched_Rec;
   const int hour = Sel_Hour + 1 + 12 * Hour_List;
   if (mode == 1) rec.Cell(Sel_Day + 1, 0) = CellOf(List_1->List(Sel_Day), 5);
   if (mode == 2) rec.Cell(0, hour) = CellOf(List_2(Hour_List).List(Sel_Hour), 9);
@@ -336,47 +336,47 @@ void Marovinta_T::AssignGroup(int16_t index) {
 
 // --- Buttons -----------------------------------------------------------------------------------
 
-void Marovinta_T::lbl_Group_MouseDown(int index) {
+void ScheduleWindow::lbl_Group_MouseDown(int index) {
   Img_Group(index).SetPicture(pics.markOn);
 }
 
-void Marovinta_T::lbl_Group_MouseUp(int index) {
+void ScheduleWindow::lbl_Group_MouseUp(int index) {
   Img_Group(index).SetPicture(pics.markOff);
   AssignGroup(static_cast<int16_t>(index));
 }
 
-void Marovinta_T::lbl_OK_MouseDown() {
+void ScheduleWindow::lbl_OK_MouseDown() {
   Img_OK->SetPicture(pics.buttonPressed);
 }
 
-void Marovinta_T::lbl_OK_MouseUp() {
+void ScheduleWindow::lbl_OK_MouseUp() {
   Img_OK->SetPicture(pics.buttonReleased);
   tk::DoEvents();
-  ScheduleRecord& rec = b.start.Sched_Rec;
-  rec.P_Mode = b.start.Sched_Mode;
-  if (!WriteScheduleRecord(b.opt, rec)) {
-    tk::MsgBox(std::string(kSaveFailed) + "\n" + files::ToUtf8(SchedulePath(b.opt)),
+  ScheduleRecord& rec = program.start.Sched_Rec;
+  rec.P_Mode = program.start.Sched_Mode;
+  if (!WriteScheduleRecord(program.opt, rec)) {
+    tk::MsgBox(std::string(kSaveFailed) + "\n" + files::ToUtf8(SchedulePath(program.opt)),
                tk::vbOKOnly | tk::vbExclamation, kMessageTitle);
     return;
   }
   Unload();
 }
 
-void Marovinta_T::lbl_Can_MouseDown() {
+void ScheduleWindow::lbl_Can_MouseDown() {
   Img_Can->SetPicture(pics.buttonPressed);
 }
 
-void Marovinta_T::lbl_Can_MouseUp() {
+void ScheduleWindow::lbl_Can_MouseUp() {
   Img_Can->SetPicture(pics.buttonReleased);
   tk::DoEvents();
   Unload();
 }
 
-void Marovinta_T::ImgExit_MouseDown() {
+void ScheduleWindow::ImgExit_MouseDown() {
   ImgExit.SetPicture(pics.exitPressed);
 }
 
-void Marovinta_T::ImgExit_MouseUp() {
+void ScheduleWindow::ImgExit_MouseUp() {
   ImgExit.SetPicture(pics.exitReleased);
   tk::DoEvents();
   Unload();

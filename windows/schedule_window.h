@@ -1,4 +1,4 @@
-// The schedule window Marovinta_T: which group's pictures a show uses, by day of week, by hour,
+// The schedule window ScheduleWindow: which group's pictures a show uses, by day of week, by hour,
 // or by both. It edits the start-up's Sched_Rec and Sched_Mode in place; "OK" writes the
 // schedule file. It opens over the settings window, in the same look.
 #pragma once
@@ -20,10 +20,10 @@ std::string DayLabel(int d);
 std::string DayName(int d);
 std::string HourLabel(int h);
 
-class Marovinta_T : public tk::Form {
+class ScheduleWindow : public tk::Form {  // Marovinta_T
  public:
-  explicit Marovinta_T(Program& b);
-  ~Marovinta_T() override;
+  explicit ScheduleWindow(Program& program);
+  ~ScheduleWindow() override;
 
   // --- Procedures ---
   void ComputeSelectable();
@@ -45,7 +45,7 @@ class Marovinta_T : public tk::Form {
   void ImgExit_MouseUp();
 
   // --- State ---
-  Program& b;
+  Program& program;
   const WindowPictures& pics;
   int16_t Sel_Day = 0, Hour_List = 0, Sel_Hour = 0;
   std::array<std::string, 25> Row_Text;

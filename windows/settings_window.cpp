@@ -39,9 +39,9 @@ std::string Utf8(std::string_view cp932) {
 
 }  // namespace
 
-Marovinta_P::Marovinta_P(Program& b_)
+SettingsWindow::SettingsWindow(Program& program_in)
     : tk::Form(std::string(kSettingsCaption)),
-      b(b_),
+      program(program_in),
       pics(WindowPictures::Get()),
       Pic_Mbl(*this),
       Pic_F(*this),
@@ -52,11 +52,11 @@ Marovinta_P::Marovinta_P(Program& b_)
   Build();
 }
 
-Marovinta_P::~Marovinta_P() = default;
+SettingsWindow::~SettingsWindow() = default;
 
 // --- Load and unload ---------------------------------------------------------------------------
 
-void Marovinta_P::OnLoad() {
+void SettingsWindow::OnLoad() {
   // The title strip plus Pic_B, centred.
   CentreOnScreen(*this, Pic_B.Width(), Pic_B.Height() + 20);
   // Long paths scroll sideways.
@@ -67,7 +67,7 @@ void Marovinta_P::OnLoad() {
   for (int k = 0; k < Pic_C.size(); ++k) TileTexture(Pic_C(k));
   for (int k = 0; k < Img_H.size(); ++k) Img_H(k).SetPicture(pics.header);
   // The current group's options and list, the empty thumbnail's edge, which groups hold pictures.
-  SelectGroup(b.opt.Cur_Group);
+  SelectGroup(program.opt.Cur_Group);
   DrawBorder(Pic_K->Box(), EDGE_RAISED);
   Pic_K->Update();
   MarkGroups();
@@ -82,15 +82,15 @@ void Marovinta_P::OnLoad() {
   AnimateOpenFromCursor(*this, Open_X, Open_Y);
 }
 
-void Marovinta_P::OnUnload(int&) {
+void SettingsWindow::OnUnload(int&) {
   AnimateClose(hWnd(), Open_X, Open_Y);
 }
 
-void Marovinta_P::TileTexture(tk::Panel& panel) {
+void SettingsWindow::TileTexture(tk::Panel& panel) {
   windows::TileTexture(panel, Pic_Mbl);
 }
 
-void Marovinta_P::SetMouseIcons() {
+void SettingsWindow::SetMouseIcons() {
   for (int g = 0; g < lbl_Group.size(); ++g) lbl_Group(g).SetMouseIcon(Cursor());
   for (int k = 0; k <= 10; ++k)
     if (lbl_Cmd.has(k)) lbl_Cmd(k).SetMouseIcon(Cursor());
@@ -107,22 +107,22 @@ void Marovinta_P::SetMouseIcons() {
 
 // --- Groups --------------------------------------------------------------------------------------
 
-void Marovinta_P::MarkGroups() {
+void SettingsWindow::MarkGroups() {
   for (int16_t g = 0; g < kGroups; ++g) {
-    const bool filled = PictureListCount(b.opt, g, MissingFile::Leave) >= 1;
+    const bool filled = PictureListCount(program.opt, g, MissingFile::Leave) >= 1;
     lbl_Group(g).SetForeColor(filled ? kBrightRed : kBlack);
   }
 }
 
-bool Marovinta_P::WriteListFile(int16_t g) {
+bool SettingsWindow::WriteListFile(int16_t g) {
   std::vector<std::string> paths;
   paths.reserve(static_cast<size_t>(List_1->ListCount()));
   for (int i = 0; i < List_1->ListCount(); ++i) paths.push_back(List_1->ItemTag(i));
-  return WritePictureList(b.opt, g, paths);
+  return WritePictureList(program.opt, g, paths);
 }
 
-void Marovinta_P::SelectGroup(int16_t g) {
-  Settings& s = b.opt;
+void SettingsWindow::SelectGroup(int16_t g) {
+  Settings& s = program.opt;
   if (g != s.Cur_Group) {
     StoreControls();
     // The group left keeps its list on disk; when that fails, the window stays on it.
@@ -148,8 +148,8 @@ void Marovinta_P::SelectGroup(int16_t g) {
   EmptyThumbnail();
 }
 
-void Marovinta_P::ShowSettings() {
-  const Settings& s = b.opt;
+void SettingsWindow::ShowSettings() {
+  const Settings& s = program.opt;
   SetPreview(s.Preview_Mode);
   SetFit(s.Fit_Mode);
   SetSizeKind(s.Size_Kind);
@@ -168,8 +168,8 @@ void Marovinta_P::ShowSettings() {
   lbl_Trans->SetCaption(std::to_string(s.Alpha));
 }
 
-void Marovinta_P::StoreControls() {
-  Settings& s = b.opt;
+void SettingsWindow::StoreControls() {
+  Settings& s = program.opt;
   const int16_t g = s.Cur_Group;
   if (g < 0 || g >= kGroups) return;
   s.Grp_Preview[g] = s.Preview_Mode;
@@ -195,85 +195,85 @@ void Marovinta_P::StoreControls() {
 
 // --- Option setters ----------------------------------------------------------------------------
 
-void Marovinta_P::SetTwo(tk::Indexed<tk::Image>& images, int16_t v) {
+void SettingsWindow::SetTwo(tk::Indexed<tk::Image>& images, int16_t v) {
   if (images.has(v)) images(v).SetPicture(pics.markOn);
   if (images.has(v ^ 1)) images(v ^ 1).SetPicture(pics.markOff);
 }
 
-void Marovinta_P::SetMany(tk::Indexed<tk::Image>& images, int16_t v) {
+void SettingsWindow::SetMany(tk::Indexed<tk::Image>& images, int16_t v) {
   for (int i = 0; i < images.size(); ++i) images(i).SetPicture(pics.markOff);
   if (images.has(v)) images(v).SetPicture(pics.markOn);
 }
 
-void Marovinta_P::SetPreview(int16_t v) {
+void SettingsWindow::SetPreview(int16_t v) {
   SetTwo(Img_Pre, v);
-  b.opt.Preview_Mode = v;
+  program.opt.Preview_Mode = v;
   if (v == 0) {
     F_Size->SetCaption("");
     EmptyThumbnail();
   }
 }
 
-void Marovinta_P::SetSizeKind(int16_t v) {
+void SettingsWindow::SetSizeKind(int16_t v) {
   SetMany(Img_Pic_Size, v);
-  b.opt.Size_Kind = v;
+  program.opt.Size_Kind = v;
 }
 
-void Marovinta_P::SetFit(int16_t v) {
+void SettingsWindow::SetFit(int16_t v) {
   SetTwo(Img_Fit_G, v);
-  b.opt.Fit_Mode = v;
+  program.opt.Fit_Mode = v;
 }
 
-void Marovinta_P::SetTransOrder(int16_t v) {
+void SettingsWindow::SetTransOrder(int16_t v) {
   SetTwo(Img_Kind, v);
-  b.opt.Trans_Order = v;
+  program.opt.Trans_Order = v;
 }
 
-void Marovinta_P::SetImageOrder(int16_t v) {
+void SettingsWindow::SetImageOrder(int16_t v) {
   SetTwo(Img_Kind_Disp, v);
-  b.opt.Img_Order = v;
+  program.opt.Img_Order = v;
 }
 
-void Marovinta_P::SetLock(int16_t v) {
+void SettingsWindow::SetLock(int16_t v) {
   SetTwo(Img_Lock, v);
-  b.opt.Lock_Mode = v;
+  program.opt.Lock_Mode = v;
 }
 
-void Marovinta_P::SetBgmKind(int16_t v) {
+void SettingsWindow::SetBgmKind(int16_t v) {
   SetMany(Img_BGM, v);
-  b.opt.Bgm_Kind = v;
+  program.opt.Bgm_Kind = v;
   BGM_Repeat->SetEnabled(v == 1);
   lbl_Cmd(static_cast<int>(Command::BgmFile)).SetEnabled(v == 2);
 }
 
 // --- Small pieces of the window ----------------------------------------------------------------
 
-void Marovinta_P::SetCountCaption() {
+void SettingsWindow::SetCountCaption() {
   const int n = List_1->ListCount();
   lbl_Kensu->SetCaption(n > 0 ? std::to_string(n) + " 件" : std::string());
 }
 
-void Marovinta_P::SetCountText() {
+void SettingsWindow::SetCountText() {
   lbl_Kensu->SetCaption(std::to_string(List_1->ListCount()) + " 件");
 }
 
-void Marovinta_P::HideRemoveButton() {
+void SettingsWindow::HideRemoveButton() {
   lbl_Cmd(static_cast<int>(Command::Remove)).SetVisible(false);
   Img_Cmd(static_cast<int>(Command::Remove)).SetVisible(false);
 }
 
-void Marovinta_P::EmptyThumbnail() {
+void SettingsWindow::EmptyThumbnail() {
   Pic_K->Box().SetPicture(gdi::UniqueBitmap());
   DrawBorder(Pic_K->Box(), EDGE_RAISED);
   Pic_K->Update();
 }
 
-void Marovinta_P::SetMusicPath(std::string cp932) {
+void SettingsWindow::SetMusicPath(std::string cp932) {
   Fname_Path = std::move(cp932);
   lbl_Fname->SetCaption(Utf8(Fname_Path));
 }
 
-std::optional<std::string> Marovinta_P::AcceptPath(const std::filesystem::path& host) {
+std::optional<std::string> SettingsWindow::AcceptPath(const std::filesystem::path& host) {
   if (const std::optional<std::string_view> why =
           Unstorable(host, std::min(ListRecord::kLength, kMaxIniValue))) {
     tk::MsgBox(std::string(kPathRefused) + "\n" + host.string() + "\n" + std::string(*why),
@@ -285,11 +285,11 @@ std::optional<std::string> Marovinta_P::AcceptPath(const std::filesystem::path& 
 
 // --- Commands ----------------------------------------------------------------------------------
 
-void Marovinta_P::lbl_Cmd_MouseDown(int index) {
+void SettingsWindow::lbl_Cmd_MouseDown(int index) {
   if (Img_Cmd.has(index)) Img_Cmd(index).SetPicture(pics.buttonPressed);
 }
 
-void Marovinta_P::lbl_Cmd_MouseUp(int index) {
+void SettingsWindow::lbl_Cmd_MouseUp(int index) {
   if (!Img_Cmd.has(index)) return;
   Img_Cmd(index).SetPicture(pics.buttonReleased);
   // One command at a time: the pending events below may hold another button's release.
@@ -326,11 +326,11 @@ void Marovinta_P::lbl_Cmd_MouseUp(int index) {
       F_Size->SetCaption("");
       EmptyThumbnail();
       HideRemoveButton();
-      if (lbl_Group.has(b.opt.Cur_Group)) lbl_Group(b.opt.Cur_Group).SetForeColor(kBlack);
+      if (lbl_Group.has(program.opt.Cur_Group)) lbl_Group(program.opt.Cur_Group).SetForeColor(kBlack);
       lbl_Kensu->SetCaption("");
       break;
     case Command::Schedule: {
-      Marovinta_T schedule(b);
+      ScheduleWindow schedule(program);
       schedule.ShowModal();
       break;
     }
@@ -343,27 +343,27 @@ void Marovinta_P::lbl_Cmd_MouseUp(int index) {
   Busy_Flg = false;
 }
 
-void Marovinta_P::ChooseBgmFile() {
+void SettingsWindow::ChooseBgmFile() {
   const auto host = tk::GetOpenFileName(
       this, {std::string(kOpenTitle), "BGMﾌｧｲﾙ (MP3 WAV)", "*.MP3;*.WAV", tk::DialogPlace::Music});
   if (!host) return;
   if (std::optional<std::string> path = AcceptPath(*host)) SetMusicPath(*path);
 }
 
-void Marovinta_P::AddOneFile() {
+void SettingsWindow::AddOneFile() {
   const auto host = tk::GetOpenFileName(this, {std::string(kOpenTitle), "画像ﾌｧｲﾙ (bmp gif jpg wmf)",
                                                "*.bmp;*.gif;*.jpg;*.wmf", tk::DialogPlace::Pictures});
   if (!host) return;
   if (std::optional<std::string> path = AcceptPath(*host)) List_1->AddItem(Utf8(*path), *path);
 }
 
-void Marovinta_P::ChooseBackColor() {
+void SettingsWindow::ChooseBackColor() {
   tk::ChooseColorCall call;
   for (int i = 0; i < 16; ++i) call.custom[static_cast<size_t>(i)] = tk::GetSysColor(i);
   if (const std::optional<gdi::COLORREF> color = tk::ChooseColor(this, call)) lbl_C->SetBackColor(*color);
 }
 
-void Marovinta_P::AddFolder() {
+void SettingsWindow::AddFolder() {
   const auto host = tk::BrowseForFolder(this, {std::string(kFolderTitle), tk::DialogPlace::Pictures});
   if (!host) return;
   const std::optional<std::string> folder = files::WindowsPath(*host);
@@ -390,14 +390,14 @@ void Marovinta_P::AddFolder() {
 
 // --- The thumbnail -----------------------------------------------------------------------------
 
-void Marovinta_P::List_1_Click() {
+void SettingsWindow::List_1_Click() {
   const int sel = List_1->ListIndex();
   if (sel < 0) return;
   tk::PictureBox& k = Pic_K->Box();
   Pic_K->SetVisible(false);
   const std::string& path = List_1->ItemTag(sel);
   gdi::UniqueBitmap picture;
-  if (b.opt.Preview_Mode == 1) picture = pictures::LoadPicture(path, Pic_F.BackColor());
+  if (program.opt.Preview_Mode == 1) picture = pictures::LoadPicture(path, Pic_F.BackColor());
   if (picture.get()) {
     Pic_F.SetPicture(std::move(picture));
     const double w = Pic_F.ScaleWidth(), h = Pic_F.ScaleHeight();
@@ -428,8 +428,8 @@ void Marovinta_P::List_1_Click() {
 
 // --- Saving ------------------------------------------------------------------------------------
 
-void Marovinta_P::SaveAndExit() {
-  Settings& s = b.opt;
+void SettingsWindow::SaveAndExit() {
+  Settings& s = program.opt;
   StoreControls();
   std::vector<std::string> failed;
   if (!WriteListFile(s.Cur_Group)) failed.push_back(PictureListPath(s, s.Cur_Group));
@@ -443,7 +443,7 @@ void Marovinta_P::SaveAndExit() {
   CloseAndEnd();
 }
 
-void Marovinta_P::CloseAndEnd() {
+void SettingsWindow::CloseAndEnd() {
   Busy_Flg = false;
   Unload();
   tk::End();
@@ -451,31 +451,31 @@ void Marovinta_P::CloseAndEnd() {
 
 // --- Title bar and exit button -----------------------------------------------------------------
 
-void Marovinta_P::Image1_MouseDown(int button) {
+void SettingsWindow::Image1_MouseDown(int button) {
   drag.MouseDown(*this, button);
 }
 
-void Marovinta_P::Image1_MouseMove() {
+void SettingsWindow::Image1_MouseMove() {
   drag.MouseMove(*this);
 }
 
-void Marovinta_P::Image1_MouseUp() {
+void SettingsWindow::Image1_MouseUp() {
   drag.MouseUp();
 }
 
-void Marovinta_P::ImgExit_MouseDown() {
+void SettingsWindow::ImgExit_MouseDown() {
   ImgExit.SetPicture(pics.exitPressed);
 }
 
-void Marovinta_P::ImgExit_MouseUp() {
+void SettingsWindow::ImgExit_MouseUp() {
   ImgExit.SetPicture(pics.exitReleased);
   if (Busy_Flg) return;
   tk::DoEvents();
   Unload();
 }
 
-void ShowSettingsWindow(Program& b) {
-  Marovinta_P window(b);
+void ShowSettingsWindow(Program& program) {
+  SettingsWindow window(program);
   window.ShowModal();
 }
 

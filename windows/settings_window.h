@@ -1,4 +1,4 @@
-// The settings window Marovinta_P: the ten picture groups with their picture lists, display and
+// The settings window SettingsWindow: the ten picture groups with their picture lists, display and
 // music options, the lock option, the schedule command and saving.
 //
 // The window edits the program's settings in place (Cur_Group, Lock_Mode, the current options
@@ -31,10 +31,10 @@ enum class Command : int {
   BackColor = 10,
 };
 
-class Marovinta_P : public tk::Form {
+class SettingsWindow : public tk::Form {  // Marovinta_P
  public:
-  explicit Marovinta_P(Program& b);
-  ~Marovinta_P() override;
+  explicit SettingsWindow(Program& program);
+  ~SettingsWindow() override;
 
   // --- Procedures ---
   void SelectGroup(int16_t g);
@@ -70,7 +70,7 @@ class Marovinta_P : public tk::Form {
   void ImgExit_MouseUp();
 
   // --- State ---
-  Program& b;
+  Program& program;
   int16_t Open_X = 0, Open_Y = 0;
   TitleDrag drag;
   // A command (or the folder scan, which lets pending events run) is under way: other commands,
@@ -129,6 +129,6 @@ class Marovinta_P : public tk::Form {
 };
 
 // Shows the settings window modally (mode "C" of the start-up); returns when it has closed.
-void ShowSettingsWindow(Program& b);
+void ShowSettingsWindow(Program& program);
 
 }  // namespace mv::windows

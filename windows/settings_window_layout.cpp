@@ -11,7 +11,7 @@ namespace mv::windows {
 
 // --- Building the window -----------------------------------------------------------------------
 
-void Marovinta_P::Build() {
+void SettingsWindow::Build() {
   SetBorderless(true);
   SetShowInTaskbar(false);
   SetBackColor(kGrey);
@@ -184,7 +184,7 @@ void Marovinta_P::Build() {
   BGM_Repeat->SetFont(kFace, kFontPx);
 }
 
-void Marovinta_P::BuildOptions() {
+void SettingsWindow::BuildOptions() {
   struct OptionPlace {
     int panel;  // -1: Pic_B
     tk::Indexed<tk::Image>* images;

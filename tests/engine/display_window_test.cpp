@@ -156,8 +156,8 @@ class ShowTest : public testing::DataFolderTest {
   }
 
   // Shows the display window; in sequential order its first transition is `first`.
-  Marovinta_S& Start(int16_t first = kQuickTransition) {
-    window = std::make_unique<Marovinta_S>(b);
+  DisplayWindow& Start(int16_t first = kQuickTransition) {
+    window = std::make_unique<DisplayWindow>(b);
     window->Trans_No = static_cast<int16_t>(first - 1);
     window->Show();
     return *window;
@@ -176,7 +176,7 @@ class ShowTest : public testing::DataFolderTest {
   std::filesystem::path HandOverFile() const { return files::ProgramFolder() / "Master.bmp"; }
 
   Program b;
-  std::unique_ptr<Marovinta_S> window;
+  std::unique_ptr<DisplayWindow> window;
   std::vector<std::string> transcript;
   std::map<std::string, std::pair<mci::MCIERROR, std::string>> replies;
   std::string typed_password;
@@ -199,7 +199,7 @@ TEST_F(ShowTest, SequentialPictureOrderWrapsAtTheEndOfTheList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     SolidList(c.count);
-    Marovinta_S& w = Start();
+    DisplayWindow& w = Start();
     // The display start loads picture 1 into buffer 0 and picture 2 into buffer 1, and names 2.
     EXPECT_EQ(w.Img_No, 2);
     EXPECT_EQ(w.pics.Buf_Toggle, 1);
@@ -225,7 +225,7 @@ TEST_F(ShowTest, RandomOrdersDrawEachPictureOncePerCycle) {
   SolidList(5);
   b.opt.Img_Order = 1;
   b.opt.Trans_Order = 1;
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   // The picture the display start put into buffer 0, told by its colour.
   int16_t first = 0;
   for (int16_t i = 1; i <= 5; ++i)
@@ -253,7 +253,7 @@ TEST_F(ShowTest, RandomOrdersDrawEachPictureOncePerCycle) {
 
 TEST_F(ShowTest, SequentialTransitionsStartAgainAfter140) {
   SolidList(2);
-  Marovinta_S& w = Start(139);
+  DisplayWindow& w = Start(139);
   EXPECT_EQ(w.Trans_No, 139);
   w.Timer3_Timer();
   EXPECT_EQ(w.Trans_No, 0);  // 140 finished: the next tick takes 1
@@ -267,7 +267,7 @@ TEST_F(ShowTest, RandomOrderDoesNotWrapAfter140) {
   SolidList(2);
   b.opt.Trans_Order = 1;
   Random().Script({0.9999f});  // the start's draw: the last rank of a full bag, transition 140
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   EXPECT_TRUE(w.fx.Trans_Done);
   EXPECT_EQ(w.Trans_No, 140);
 }
@@ -333,7 +333,7 @@ TEST_F(ShowTest, MissingPicturesGiveTheBackgroundAndNothingOfTheLastOneRemains) 
   const std::string small = Solid(2, 8, 6);      // 8 x 6 fitted: 64 x 48, fills it too
   b.opt.Fit_Mode = 0;                            // at its own size: a small box in the middle
   SetList({"", missing, large, small});
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   auto all_background = [&](int k) {
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 64; ++x)
@@ -372,7 +372,7 @@ TEST_F(ShowTest, CaptionShowsTheCdWhileItIsPolledAndThePathAfterAFailedPoll) {
   SolidList(3);
   b.opt.effect.back_color = gdi::RGB(255, 255, 255);
   b.opt.Bgm_Kind = 1;
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   EXPECT_EQ(w.lbl_Seq.Caption(), "5/140 CD ");
   EXPECT_EQ(w.lbl_Seq.widget()->palette().color(QPalette::WindowText), QColor(0, 0, 0));
   EXPECT_TRUE(w.Timer2.Enabled());
@@ -423,7 +423,7 @@ TEST_F(ShowTest, DisplayStartShowsTheWindowBeforeTheFirstTransitionAndEnablesThe
       uint8_t toggle = 0;
       uint32_t display = 0;
     } first;
-    window = std::make_unique<Marovinta_S>(b);
+    window = std::make_unique<DisplayWindow>(b);
     window->Trans_No = kQuickTransition - 1;
     gdi::SetRecorder([&](const gdi::DrawCall& call) {
       if (first.seen) return;
@@ -462,7 +462,7 @@ TEST_F(ShowTest, DisplayStartShowsTheWindowBeforeTheFirstTransitionAndEnablesThe
 
 TEST_F(ShowTest, ATickDuringAPictureChangeStartsNoSecondOne) {
   SolidList(3);
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   int yields = 0;
   bool busy_inside = false, unchanged = false;
   gdi::SetRecorder([&](const gdi::DrawCall& call) {
@@ -488,7 +488,7 @@ TEST_F(ShowTest, ATickDuringAPictureChangeStartsNoSecondOne) {
 TEST_F(ShowTest, WithIntervalZeroTheChangesFollowOneAnother) {
   SolidList(3);
   b.opt.Interval_Sec = 0;
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   const int16_t start = w.Trans_No;
   int nested = 0;
   const std::function<void()> tick = w.Timer3.OnTimer;
@@ -508,7 +508,7 @@ enum class Event { Key, KeyLeft, KeyRight, ClickForm, ClickDisplay, MoveForm, Mo
 
 TEST_F(ShowTest, InputRules) {
   SolidList(2);
-  Marovinta_S w(b);  // not loaded: the handlers need nothing of the display start
+  DisplayWindow w(b);  // not loaded: the handlers need nothing of the display start
   const char* mp3 = "C:\\m.mp3";
   for (const int16_t lock : {0, 1})
     for (const int16_t music : {0, 1, 2})
@@ -588,7 +588,7 @@ TEST_F(ShowTest, InputRules) {
 
 TEST_F(ShowTest, TheWindowAndDisplayKeepSeparateFirstPoints) {
   SolidList(2);
-  Marovinta_S w(b);
+  DisplayWindow w(b);
   w.OnMouseMove(0, 0, 10, 10);
   w.Display_MouseMove(0, 0, 50, 50);  // its own first point, in its own pixels
   w.Display_MouseMove(0, 0, 50, 60);
@@ -659,7 +659,7 @@ TEST_F(ShowTest, EndShowInOrder) {
     typed_password = c.typed;
     winmgr::SetWin9xFamilyForTest(c.win9x);
     cursor_base = CursorCount();
-    Marovinta_S& w = Start();
+    DisplayWindow& w = Start();
     ASSERT_TRUE(std::filesystem::exists(HandOverFile()));
     transcript.clear();
     bool ended = false;
@@ -688,7 +688,7 @@ TEST_F(ShowTest, EndShowInOrder) {
 
 TEST_F(ShowTest, ClosedMidTransitionTheProgramEndsAndNothingMoreIsDrawn) {
   SolidList(3);
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   const gdi::HDC display = w.Display.hDC();
   int yields = 0, draws_after_close = 0;
   bool closing = false;
@@ -723,7 +723,7 @@ TEST_F(ShowTest, ALargeJpegIsDecodedReducedAndPlacedByItsOwnSize) {
   ASSERT_TRUE(smooth.save(QString::fromStdString(host.string()), "JPEG", 95));
   const std::string path = files::WindowsPath(host).value();
   SetList({"", path, path});
-  Marovinta_S& w = Start();
+  DisplayWindow& w = Start();
   EXPECT_EQ(w.Org_W, 520.0f);
   EXPECT_EQ(w.Org_H, 390.0f);
   EXPECT_EQ(w.Pic_D.Width(), 520);
@@ -773,7 +773,7 @@ TEST_F(ShowTest, InputEndsTheShowWhileAPictureIsStillDecoding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SolidList(3);
-    Marovinta_S& w = Start();
+    DisplayWindow& w = Start();
     StalledDecode stall;
     stall.Install(b.start.Img_List[1]);
     w.Timer3_Timer();  // takes picture 3, decoded ahead, and asks for picture 1, which stalls

@@ -50,7 +50,7 @@ TEST(Preview, ShowsExactlyOnePictureAtTheTopLeft) {
     int k;
   } picks[] = {{0.0f, 0}, {0.34f, 1}, {0.99f, 2}};
   for (const auto& p : picks) {
-    Marovinta_X x;
+    PreviewWindow x;
     x.Load();
     Random().Script({p.u});
     EXPECT_EQ(ShowPreview(x, PreviewPlace{0, 0, 152 * 15, 112 * 15}), p.k);
@@ -120,8 +120,8 @@ class ProgramRun : public testing::DataFolderTest {
 
 TEST_F(ProgramRun, FreshRunOfANonModeLeavesTheDefaultRecord) {
   ASSERT_EQ(RunProgram({"/x"}), 0);
-  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), SettingsRecord::Defaults().Encode());
-  EXPECT_EQ(std::filesystem::file_size(Data("Marovinta_S.rdm")), 224u);
+  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), SettingsRecord::Defaults().Encode());
+  EXPECT_EQ(std::filesystem::file_size(Data("DisplayWindow.rdm")), 224u);
 }
 
 TEST_F(ProgramRun, EndsAtOnceWhereNothingIsToBeShown) {

@@ -84,17 +84,17 @@ class LayoutTest : public WindowsTest {
 };
 
 TEST_F(LayoutTest, TheWindowsUseTheJapaneseGothicFaces) {
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   EXPECT_EQ(QFontInfo(w.lbl_Cmd(9).label()->font()).family(), "IPAPGothic");
   EXPECT_EQ(QFontInfo(w.List_1->list()->font()).family(), "IPAPGothic");
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   t.Load();
   EXPECT_EQ(QFontInfo(t.List_1->list()->font()).family(), "IPAGothic");
 }
 
 TEST_F(LayoutTest, NoCaptionIsCutOffInEitherWindow) {
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   ShowActive(w);
   // Everything the window can show at once: the remove button, and the widest values (the size
   // of a picture under 10000 pixels a side).
@@ -106,7 +106,7 @@ TEST_F(LayoutTest, NoCaptionIsCutOffInEitherWindow) {
   w.lbl_Trans->SetCaption("255");
   for (const std::string& c : CutTexts(w.widget())) ADD_FAILURE() << "settings: " << c;
 
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   ShowActive(t);
   ClickAt(t.lbl_1(3).widget(), {4, 6});  // both lists
   ClickRow(*t.List_1, 0);

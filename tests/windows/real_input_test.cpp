@@ -58,7 +58,7 @@ class RealInputTest : public WindowsTest {
   }
 
   // The thumbnail's colour by name, its size caption and the remove button.
-  static std::string Seen(Marovinta_P& w) {
+  static std::string Seen(SettingsWindow& w) {
     const QImage thumb = w.Pic_K->widget()->grab().toImage();
     const QRgb c = thumb.pixel(thumb.width() / 2, thumb.height() / 2) & 0xFFFFFF;
     const std::string colour = c == 0xFF0000   ? "red"
@@ -71,7 +71,7 @@ class RealInputTest : public WindowsTest {
            (remove ? "shown" : "hidden");
   }
   // The hour panel and the group buttons that take a click.
-  static std::string Seen(Marovinta_T& t) {
+  static std::string Seen(ScheduleWindow& t) {
     std::string groups;
     for (int g = 0; g <= 10; ++g)
       if (t.lbl_Group(g).Enabled()) groups += (groups.empty() ? "" : " ") + t.lbl_Group(g).Caption();
@@ -146,7 +146,7 @@ TEST_F(RealInputTest, EveryListRunsItsClickOnTheFirstClickAndOnKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Marovinta_P settings(b);
+    SettingsWindow settings(b);
     if (c.mode < 0) {
       ShowActive(settings);
       for (const Input& in : c.inputs) Apply(settings, *settings.List_1, in);
@@ -155,7 +155,7 @@ TEST_F(RealInputTest, EveryListRunsItsClickOnTheFirstClickAndOnKeys) {
       continue;
     }
     settings.Load();
-    Marovinta_T t(b);
+    ScheduleWindow t(b);
     ShowActive(t);
     ClickAt(t.lbl_1(c.mode).widget(), {4, 6});
     for (const Input& in : c.inputs) Apply(t, in.list == 0 ? *t.List_1 : t.List_2(in.list - 1), in);
@@ -173,9 +173,9 @@ TEST_F(RealInputTest, AnOptionTakesTheClickOnItsMarkItsTextAndTheGapBetween) {
     tk::Indexed<tk::TextLabel>& captions;
     std::function<void(int16_t)> set;
   };
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   ShowActive(w);
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   const std::vector<Options> all = {
       {"preview", w.Img_Pre, w.lbl_Pre, [&](int16_t v) { w.SetPreview(v); }},
       {"size", w.Img_Pic_Size, w.lbl_Size_Kbn, [&](int16_t v) { w.SetSizeKind(v); }},
@@ -213,7 +213,7 @@ TEST_F(RealInputTest, AnOptionTakesTheClickOnItsMarkItsTextAndTheGapBetween) {
 }
 
 TEST_F(RealInputTest, AMouseOnlyUserRemovesAPicture) {
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   ShowActive(w);
   EXPECT_EQ(Seen(w), "thumbnail empty, \"\", remove hidden");
   ClickRow(*w.List_1, 1);
@@ -228,9 +228,9 @@ TEST_F(RealInputTest, AMouseOnlyUserRemovesAPicture) {
 }
 
 TEST_F(RealInputTest, AMouseOnlyUserSetsAnHourAndSaves) {
-  Marovinta_P settings(b);
+  SettingsWindow settings(b);
   settings.Load();
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   ShowActive(t);
   ClickAt(t.lbl_1(2).widget(), {4, 6});  // "時刻で変更"
   ClickRow(t.List_2(1), 5);              // 17:00 - 18:00
@@ -239,7 +239,7 @@ TEST_F(RealInputTest, AMouseOnlyUserSetsAnHourAndSaves) {
   EXPECT_EQ(Seen(t), "hours shown, groups none");
   ClickAt(t.lbl_OK->widget(), t.lbl_OK->widget()->rect().center());
   EXPECT_FALSE(t.Loaded());
-  const std::string rec = Slurp(Data("Marovinta_P.rdm"));
+  const std::string rec = Slurp(Data("SettingsWindow.rdm"));
   ASSERT_EQ(rec.size(), 202u);
   EXPECT_EQ(rec[0], 2);
   EXPECT_EQ(rec[2 + 8 * 18], '4');

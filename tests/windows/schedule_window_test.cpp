@@ -23,7 +23,7 @@ class ScheduleWindowTest : public WindowsTest {
     // Groups 1, 3 and 4 hold two pictures or more, group 2 only one.
     for (int g : {1, 3, 4}) PutList(g, {"C:\\a.bmp", "C:\\b.bmp"});
     PutList(2, {"C:\\a.bmp"});
-    settings = std::make_unique<Marovinta_P>(b);
+    settings = std::make_unique<SettingsWindow>(b);
   }
   void TearDown() override {
     settings.reset();
@@ -36,21 +36,21 @@ class ScheduleWindowTest : public WindowsTest {
     rec[1] = 0;
     return rec;
   }
-  std::string Stored() { return Slurp(Data("Marovinta_P.rdm")); }
-  static bool AnyGroupEnabled(Marovinta_T& t) {
+  std::string Stored() { return Slurp(Data("SettingsWindow.rdm")); }
+  static bool AnyGroupEnabled(ScheduleWindow& t) {
     for (int g = 0; g <= 10; ++g)
       if (t.lbl_Group(g).Enabled()) return true;
     return false;
   }
   // A click on group button g (10: "ｸﾘｱ").
-  static void Release(Marovinta_T& t, int g) { ClickCentre(t.lbl_Group(g)); }
+  static void Release(ScheduleWindow& t, int g) { ClickCentre(t.lbl_Group(g)); }
 
-  std::unique_ptr<Marovinta_P> settings;
+  std::unique_ptr<SettingsWindow> settings;
 };
 
 TEST_F(ScheduleWindowTest, ModeThreeTuesdayFivePmGroupFourWritesOneCell) {
-  Put(Data("Marovinta_P.rdm"), Fixture(3));
-  Marovinta_T t(b);
+  Put(Data("SettingsWindow.rdm"), Fixture(3));
+  ScheduleWindow t(b);
   ShowActive(t);
   EXPECT_EQ(t.Img_1(3).GetPicture(), WindowPictures::Get().markOn);
   EXPECT_FALSE(t.Pic_B(2).Visible());  // the hours wait for a day
@@ -74,7 +74,7 @@ TEST_F(ScheduleWindowTest, ModeThreeTuesdayFivePmGroupFourWritesOneCell) {
 }
 
 TEST_F(ScheduleWindowTest, ModeOneSundayTakesAGroupAndTheClearButtonABlank) {
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   ShowActive(t);
   EXPECT_EQ(t.Img_1(0).GetPicture(), WindowPictures::Get().markOn);  // no file: no schedule
   EXPECT_FALSE(t.Pic_B(1).Visible());
@@ -108,7 +108,7 @@ TEST_F(ScheduleWindowTest, ModeOneSundayTakesAGroupAndTheClearButtonABlank) {
   EXPECT_EQ(rec[9], '1');
 
   // Opened again, the stored schedule shows.
-  Marovinta_T again(b);
+  ScheduleWindow again(b);
   again.Load();
   again.SetMode(1);
   EXPECT_EQ(again.List_1->List(0), "日曜日  ");
@@ -119,7 +119,7 @@ TEST_F(ScheduleWindowTest, OnlyGroupsWithTwoPicturesCanBeChosen) {
   fs::remove(Data("Marovinta_9.rdm"));
   Put(Data("Marovinta_5.rdm"), std::string(509, ' '));
   Put(Data("Marovinta_6.rdm"), std::string(510, ' '));
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   ShowActive(t);
   EXPECT_TRUE(fs::exists(Data("Marovinta_9.rdm")));  // made empty by the look-up
   EXPECT_EQ(Slurp(Data("Marovinta_9.rdm")), "");
@@ -148,8 +148,8 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
     SCOPED_TRACE(c.size);
     std::string bytes = Fixture(1);
     bytes.resize(c.size, '7');
-    Put(Data("Marovinta_P.rdm"), bytes);
-    Marovinta_T t(b);
+    Put(Data("SettingsWindow.rdm"), bytes);
+    ScheduleWindow t(b);
     t.Load();
     EXPECT_EQ(b.start.Sched_Mode, c.read ? 1 : 0);
     EXPECT_EQ(b.start.Sched_Rec.Cell(2, 0), c.read ? '7' : ' ');
@@ -158,8 +158,8 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
     EXPECT_EQ(Stored(), bytes);
   }
   // A file longer than one record is saved by OK as exactly one, which the start-up reads.
-  Put(Data("Marovinta_P.rdm"), Fixture(1) + Fixture(1));
-  Marovinta_T t(b);
+  Put(Data("SettingsWindow.rdm"), Fixture(1) + Fixture(1));
+  ScheduleWindow t(b);
   t.Load();
   t.SetMode(1);
   t.lbl_OK_MouseUp();
@@ -169,9 +169,9 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
 }
 
 TEST_F(ScheduleWindowTest, AMissingFileIsMadeEmptyAndCancelLeavesIt) {
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   t.Load();
-  EXPECT_TRUE(fs::exists(Data("Marovinta_P.rdm")));
+  EXPECT_TRUE(fs::exists(Data("SettingsWindow.rdm")));
   t.ImgExit_MouseDown();
   t.ImgExit_MouseUp();
   EXPECT_FALSE(t.Loaded());
@@ -179,10 +179,10 @@ TEST_F(ScheduleWindowTest, AMissingFileIsMadeEmptyAndCancelLeavesIt) {
 }
 
 TEST_F(ScheduleWindowTest, AnOkThatCannotWriteSaysSoAndStaysOpen) {
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   t.Load();
-  fs::remove(Data("Marovinta_P.rdm"));
-  fs::create_directories(Data("Marovinta_P.rdm"));
+  fs::remove(Data("SettingsWindow.rdm"));
+  fs::create_directories(Data("SettingsWindow.rdm"));
   t.lbl_OK_MouseUp();
   EXPECT_TRUE(t.Loaded());
   EXPECT_EQ(messages.size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(ScheduleWindowTest, HourRowsFitTheirListsWithoutAScrollBar) {
   EXPECT_EQ(HourLabel(0), " 0時～ 1時 ");
   EXPECT_EQ(HourLabel(9), " 9時～10時 ");
   EXPECT_EQ(HourLabel(23), "23時～24時 ");
-  Marovinta_T t(b);
+  ScheduleWindow t(b);
   t.Load();
   t.SetMode(2);
   t.Show();

@@ -15,11 +15,11 @@
 
 #include "engine/settings_store.h"
 #include "platform/files/paths.h"
-#include "tests/support/temp_drive.h"
-#include "tests/windows/x_mouse.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_drive.h"
 #include "tests/support/x_session.h"
+#include "tests/windows/x_mouse.h"
 
 namespace mv::windows::testing {
 namespace {
@@ -95,7 +95,7 @@ class ScreenshotTest : public mv::testing::DataFolderTest {
     SettingsRecord rec = SettingsRecord::Defaults();
     rec.S_Preview[0] = 1;
     rec.S_Color[0] = 0x00804020;
-    Put(Data("Marovinta_S.rdm"), rec.Encode());
+    Put(Data("DisplayWindow.rdm"), rec.Encode());
   }
   static bool Bluish(QRgb c) { return qBlue(c) > qRed(c) + 30; }
   static bool Light(QRgb c) { return qGray(c) > 170; }

@@ -30,19 +30,19 @@ class SettingsWindowTest : public WindowsTest {
     EXPECT_TRUE(img.save(QString::fromStdString(host.string()), "BMP"));
     return files::WindowsPath(host).value();
   }
-  std::vector<std::string> ListTexts(Marovinta_P& w) {
+  std::vector<std::string> ListTexts(SettingsWindow& w) {
     std::vector<std::string> out;
     for (int i = 0; i < w.List_1->ListCount(); ++i) out.push_back(w.List_1->ItemTag(i));
     return out;
   }
-  bool RemoveButtonShown(Marovinta_P& w) { return w.lbl_Cmd(6).Visible() && w.Img_Cmd(6).Visible(); }
+  bool RemoveButtonShown(SettingsWindow& w) { return w.lbl_Cmd(6).Visible() && w.Img_Cmd(6).Visible(); }
 };
 
 TEST_F(SettingsWindowTest, SwitchingGroupsWritesTheLeftListAndKeepsEachGroupsOptions) {
   const std::string a = Picture("a.bmp"), c = Picture("c.bmp"), added = Picture("added.bmp");
   PutList(0, {a, c});
   ReadStored();  // no settings file: the defaults, group 0
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   EXPECT_EQ(w.List_1->ListCount(), 2);
   EXPECT_EQ(w.lbl_Kensu->Caption(), "2 件");
@@ -83,7 +83,7 @@ TEST_F(SettingsWindowTest, SwitchingGroupsWritesTheLeftListAndKeepsEachGroupsOpt
 TEST_F(SettingsWindowTest, AListThatCannotBeWrittenKeepsTheWindowOnItsGroup) {
   PutList(0, {Picture("a.bmp")});
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   // A folder where the list file should be: the rewrite fails.
   fs::remove(Data("Marovinta_0.rdm"));
@@ -113,7 +113,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordTheListAndTheTwentyIniKeys) {
   s.Cur_Group = 3;
   ApplyGroup(s, 3);
   const std::string pic = Picture("p.bmp");
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   openAnswers = {*files::HostPath(pic)};
   w.lbl_Cmd_MouseUp(4);
@@ -126,7 +126,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordTheListAndTheTwentyIniKeys) {
   EXPECT_FALSE(w.Loaded());
 
   // The record, field by field at its offsets.
-  const std::string rec = Slurp(Data("Marovinta_S.rdm"));
+  const std::string rec = Slurp(Data("DisplayWindow.rdm"));
   ASSERT_EQ(rec.size(), 224u);
   auto i16 = [&](size_t at) { return files::GetInt16(rec, at); };
   EXPECT_EQ(i16(0), 3);
@@ -157,25 +157,25 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordTheListAndTheTwentyIniKeys) {
 
 TEST_F(SettingsWindowTest, ASaveThatFailsSaysSoAndKeepsTheWindowOpen) {
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
-  fs::remove(Data("Marovinta_S.rdm"));
-  fs::create_directories(Data("Marovinta_S.rdm"));
+  fs::remove(Data("DisplayWindow.rdm"));
+  fs::create_directories(Data("DisplayWindow.rdm"));
   EXPECT_NO_THROW(w.lbl_Cmd_MouseUp(2));
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(w.Loaded());
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("Marovinta_S.rdm"), std::string::npos);
+  EXPECT_NE(messages[0].find("DisplayWindow.rdm"), std::string::npos);
 }
 
 TEST_F(SettingsWindowTest, CancelEndsWithoutWriting) {
   ReadStored();
-  const std::string before = Slurp(Data("Marovinta_S.rdm"));
-  Marovinta_P w(b);
+  const std::string before = Slurp(Data("DisplayWindow.rdm"));
+  SettingsWindow w(b);
   w.Load();
   w.SetLock(1);
   EXPECT_THROW(w.lbl_Cmd_MouseUp(3), Ended);
-  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), before);
+  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), before);
   EXPECT_FALSE(fs::exists(Data("Marovinta.ini")));
 }
 
@@ -190,7 +190,7 @@ TEST_F(SettingsWindowTest, FolderScanTakesOrdinaryPicturesOfAnyCaseAndNothingEls
   const std::string longName = std::string(250, 'n') + ".bmp";
   Put(dir / longName, "x");    // its path is longer than a list record
   Put(dir / "café.jpg", "x");  // CP932 has no "é"
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   folderAnswer = dir;
   w.lbl_Cmd_MouseUp(5);
@@ -214,7 +214,7 @@ TEST_F(SettingsWindowTest, FolderScanTakesOrdinaryPicturesOfAnyCaseAndNothingEls
 
 TEST_F(SettingsWindowTest, CommandsWaitWhileTheFolderScanLetsEventsRun) {
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   w.Busy_Flg = true;  // as during a scan
   w.lbl_Group(4).OnMouseDown(1, 0, 0, 0);
@@ -227,7 +227,7 @@ TEST_F(SettingsWindowTest, CommandsWaitWhileTheFolderScanLetsEventsRun) {
 
 TEST_F(SettingsWindowTest, PathsTheRecordsCannotHoldAreRefused) {
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   const fs::path longName = base_ / (std::string(250, 'l') + ".bmp");
   Put(longName, "x");
@@ -249,7 +249,7 @@ TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
   ReadStored();
   b.opt.Grp_Preview[0] = 1;
   ApplyGroup(b.opt, 0);
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   ShowActive(w);
   struct Case {
     int w, h, tw, th;
@@ -290,7 +290,7 @@ TEST_F(SettingsWindowTest, ListCommandsKeepTheirCountsAndSelection) {
   const std::string a = Picture("a.bmp"), c = Picture("c.bmp");
   PutList(0, {a, c});
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   ShowActive(w);
   // Removing with no row selected changes nothing, not even the count.
   w.lbl_Cmd_MouseUp(6);
@@ -326,7 +326,7 @@ TEST_F(SettingsWindowTest, ListCommandsKeepTheirCountsAndSelection) {
 
 TEST_F(SettingsWindowTest, MusicKindEnablesTheTrackOrTheFileButton) {
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   struct Case {
     int16_t kind;
@@ -352,7 +352,7 @@ TEST_F(SettingsWindowTest, TrackTextSurvivesTheFillAndIsStoredAsANumber) {
   ReadStored();
   b.opt.Grp_Track[0] = 12;
   ApplyGroup(b.opt, 0);
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   EXPECT_EQ(w.BGM_Repeat->Text(), "12");
   EXPECT_EQ(w.BGM_Repeat->ListCount(), 31);
@@ -377,7 +377,7 @@ TEST_F(SettingsWindowTest, TrackTextSurvivesTheFillAndIsStoredAsANumber) {
 
 TEST_F(SettingsWindowTest, TheIntervalBarCountsUpwards) {
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   QScrollBar* bar = static_cast<QScrollBar*>(w.Intval->widget());
   EXPECT_EQ(w.Intval->Value(), 1);
@@ -393,7 +393,7 @@ TEST_F(SettingsWindowTest, TheIntervalBarCountsUpwards) {
 
 TEST_F(SettingsWindowTest, TheTitleBarDragFollowsTheCursor) {
   ReadStored();
-  Marovinta_P w(b);
+  SettingsWindow w(b);
   w.Load();
   w.Move(50, 50, w.Width(), w.Height());
   QCursor::setPos(100, 100);
@@ -423,7 +423,7 @@ TEST_F(WindowsTest, ModeCShowsTheSettingsWindowUntilItCloses) {
   ReadSettings(b.opt);
   bool seen = false;
   QTimer::singleShot(0, [&] {
-    auto* w = dynamic_cast<Marovinta_P*>(tk::Form::FindLoaded(kSettingsCaption));
+    auto* w = dynamic_cast<SettingsWindow*>(tk::Form::FindLoaded(kSettingsCaption));
     ASSERT_NE(w, nullptr);
     seen = w->Visible();
     w->ImgExit_MouseDown();

@@ -36,13 +36,13 @@ int main(int argc, char** argv) {
   b.opt.Data_Dir = std::string(mv::kDataDir);
   mv::files::MakeFolder(b.opt.Data_Dir);
   mv::ReadSettings(b.opt);
-  mv::windows::Marovinta_P settings(b);
+  mv::windows::SettingsWindow settings(b);
   settings.Show();
-  std::unique_ptr<mv::windows::Marovinta_T> schedule;
+  std::unique_ptr<mv::windows::ScheduleWindow> schedule;
   QPoint click;
   QRect look;
   if (argc > 1 && std::strcmp(argv[1], "schedule") == 0) {
-    schedule = std::make_unique<mv::windows::Marovinta_T>(b);
+    schedule = std::make_unique<mv::windows::ScheduleWindow>(b);
     schedule->Show();
     // Days and hours, a day chosen, so the hour lists show; the hour is the user's to click.
     schedule->SetMode(3);
