@@ -17,6 +17,7 @@
 
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/gdi/qt_color.h"
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
@@ -317,7 +318,7 @@ std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const Dec
     {
       QPainter p(&*image);
       p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-      p.fillRect(image->rect(), QColor::fromRgb(gdi::ToPixel(o.back)));
+      p.fillRect(image->rect(), gdi::ToQColor(o.back));
     }
     image->reinterpretAsFormat(QImage::Format_RGB32);
   }

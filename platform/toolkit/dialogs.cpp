@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "platform/gdi/qt_color.h"
+
 namespace mv::tk {
 
 namespace {
@@ -88,10 +90,6 @@ class ColorWell : public QAbstractButton {
   QColor color_;
 };
 
-QColor ToQColor(gdi::COLORREF c) {
-  return QColor::fromRgb(gdi::ToPixel(c));
-}
-
 }  // namespace
 
 std::filesystem::path DialogFolder(DialogPlace place) {
@@ -153,7 +151,7 @@ std::optional<gdi::COLORREF> ChooseColor(Form* owner, const ChooseColorCall& cal
   add_wells(Q("基本色"), 6, 8,
             [](int row, int column) { return QColorDialog::standardColor(row + 6 * column); });
   add_wells(Q("作成した色"), 2, 8, [&](int row, int column) {
-    return ToQColor(call.custom[static_cast<size_t>(row * 8 + column)]);
+    return gdi::ToQColor(call.custom[static_cast<size_t>(row * 8 + column)]);
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   buttons->button(QDialogButtonBox::Cancel)->setText(Q("キャンセル"));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/gdi/qt_color.h"
 #include "platform/toolkit/caption_registry.h"
 #include "platform/toolkit/form_widget.h"
 #include "platform/toolkit/toolkit.h"
@@ -235,7 +236,7 @@ void Form::ApplyGrab() {
 void Form::SetBackColor(gdi::COLORREF color) {
   back_color_ = color;
   QPalette pal = widget_->palette();
-  pal.setColor(QPalette::Window, QColor::fromRgb(gdi::ToPixel(color)));
+  pal.setColor(QPalette::Window, gdi::ToQColor(color));
   widget_->setPalette(pal);
   widget_->setAutoFillBackground(true);
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "platform/gdi/qt_color.h"
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -287,7 +289,7 @@ void PictureBox::Paint(QWidget& w) {
     const gdi::Surface s = gdi::DcSurface(dc_.get());
     if (s) p.drawImage(0, 0, Wrap(s));
   } else {
-    p.fillRect(w.rect(), QColor::fromRgb(gdi::ToPixel(back_color_)));
+    p.fillRect(w.rect(), gdi::ToQColor(back_color_));
     if (const gdi::Surface s = gdi::BitmapSurface(picture_.get())) p.drawImage(0, 0, Wrap(s));
   }
 }
