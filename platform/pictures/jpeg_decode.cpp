@@ -6,12 +6,15 @@
 #include <jerror.h>
 // clang-format on
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -124,15 +127,64 @@ uint64_t NonzeroMask(const JCOEF* block) {
 #endif
 }
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Zeroed = std::unique_ptr<T[], FreeDeleter>;
+// Zeroed memory straight from the system. A large one is asked for in huge pages: the scans
+// touch all of it at once, and a fault per 4 KB page costs more than the scans themselves where
+// page faults are slow (virtual machines).
+class ZeroedPages {
+ public:
+  ZeroedPages() = default;
+  explicit ZeroedPages(size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    size_ = bytes >= kHuge ? (bytes + kHuge - 1) / kHuge * kHuge : bytes;
+    void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      size_ = 0;
+      return;
+    }
+    if (size_ >= kHuge) madvise(p, size_, MADV_HUGEPAGE);
+    data_ = p;
+  }
+  ZeroedPages(ZeroedPages&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(o.size_) {}
+  ZeroedPages& operator=(ZeroedPages&& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    return *this;
+  }
+  ~ZeroedPages() {
+    if (data_) munmap(data_, size_);
+  }
+  template <class T>
+  T* As() const {
+    return static_cast<T*>(data_);
+  }
+  explicit operator bool() const { return data_ != nullptr; }
 
-template <class T>
-Zeroed<T> AllocateZeroed(size_t n) {
-  return Zeroed<T>(static_cast<T*>(std::calloc(n, sizeof(T))));
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The top-left `side` x `side` square of a block, rows DCTSIZE apart, from or to the kept
+// coefficients, rows `side` apart. Sizes known to the compiler, so the copies are inlined.
+template <int kSide, bool kToBlock>
+void CopySquare(const JCOEF* from, JCOEF* to) {
+  for (int y = 0; y < kSide; ++y) {
+    if constexpr (kToBlock)
+      std::memcpy(to + y * DCTSIZE, from + y * kSide, sizeof(JCOEF) * kSide);
+    else
+      std::memcpy(to + y * kSide, from + y * DCTSIZE, sizeof(JCOEF) * kSide);
+  }
+}
+template <bool kToBlock>
+void CopySquare(const JCOEF* from, JCOEF* to, int side) {
+  switch (side) {
+    case 1:
+      return CopySquare<1, kToBlock>(from, to);
+    case 2:
+      return CopySquare<2, kToBlock>(from, to);
+    default:
+      return CopySquare<4, kToBlock>(from, to);
+  }
 }
 
 // One component's coefficients, `side` x `side` kept per block (1, 2 or 4).
@@ -155,12 +207,13 @@ class ReducedBlockArray {
   // False when there is no memory for it.
   bool Allocate() {
     const size_t blocks = size_t{cols_} * rows_;
-    kept_values_ = AllocateZeroed<JCOEF>(blocks * side_ * side_);
-    nonzero_ = AllocateZeroed<uint64_t>(blocks);
-    window_ = AllocateZeroed<JBLOCK>(size_t{cols_} * max_access_);
-    window_rows_ = AllocateZeroed<JBLOCKROW>(max_access_);
+    kept_values_ = ZeroedPages(blocks * side_ * side_ * sizeof(JCOEF));
+    nonzero_ = ZeroedPages(blocks * sizeof(uint64_t));
+    window_ = ZeroedPages(size_t{cols_} * max_access_ * sizeof(JBLOCK));
+    window_rows_ = ZeroedPages(max_access_ * sizeof(JBLOCKROW));
     if (!kept_values_ || !nonzero_ || !window_ || !window_rows_) return false;
-    for (JDIMENSION r = 0; r < max_access_; ++r) window_rows_[r] = window_.get() + size_t{r} * cols_;
+    for (JDIMENSION r = 0; r < max_access_; ++r)
+      window_rows_.As<JBLOCKROW>()[r] = window_.As<JBLOCK>() + size_t{r} * cols_;
     return true;
   }
 
@@ -168,12 +221,15 @@ class ReducedBlockArray {
   // the positions the caller may read or write when writable (a scan's band); all when not.
   JBLOCKARRAY Access(JDIMENSION start, JDIMENSION count, bool writable, uint64_t touched) {
     if (open_ && start == start_ && count == count_ && writable == writable_ && touched == touched_)
-      return window_rows_.get();
+      return window_rows_.As<JBLOCKROW>();
     if (open_ && writable_) Pack();
     open_ = true;
     start_ = start, count_ = count, writable_ = writable, touched_ = writable ? touched : kAllPositions;
+    // A band of a few coefficients is moved one by one; a wider one block by block, the kept
+    // coefficients all restored.
+    whole_ = std::popcount(touched_) > 16;
     Unpack();
-    return window_rows_.get();
+    return window_rows_.As<JBLOCKROW>();
   }
   bool AccessAllowed(JDIMENSION start, JDIMENSION count) const {
     return count <= max_access_ && start <= rows_ && count <= rows_ - start;
@@ -181,20 +237,18 @@ class ReducedBlockArray {
 
  private:
   size_t BlockIndex(JDIMENSION row, JDIMENSION col) const { return size_t{row} * cols_ + col; }
-  JCOEF* KeptOf(size_t block) const { return kept_values_.get() + block * side_ * side_; }
+  JCOEF* KeptOf(size_t block) const { return kept_values_.As<JCOEF>() + block * side_ * side_; }
 
   void Unpack() {
-    const bool whole = std::popcount(touched_) > 16;
     for (JDIMENSION r = 0; r < count_; ++r)
       for (JDIMENSION c = 0; c < cols_; ++c) {
         const size_t b = BlockIndex(start_ + r, c);
-        JCOEF* block = window_rows_[r][c];
+        JCOEF* block = window_rows_.As<JBLOCKROW>()[r][c];
         const JCOEF* kept = KeptOf(b);
-        const uint64_t stand_ins = writable_ ? nonzero_[b] & ~kept_ : 0;
-        if (whole) {
+        const uint64_t stand_ins = writable_ ? nonzero_.As<uint64_t>()[b] & ~kept_ : 0;
+        if (whole_) {
           std::memset(block, 0, sizeof(JBLOCK));
-          for (int y = 0; y < side_; ++y)
-            std::memcpy(block + y * DCTSIZE, kept + y * side_, sizeof(JCOEF) * side_);
+          CopySquare<true>(kept, block, side_);
           for (uint64_t m = stand_ins & touched_; m; m &= m - 1) block[std::countr_zero(m)] = 1;
         } else {
           for (uint64_t m = touched_; m; m &= m - 1) {
@@ -207,24 +261,23 @@ class ReducedBlockArray {
   }
 
   void Pack() {
-    const bool whole = touched_ == kAllPositions;
     for (JDIMENSION r = 0; r < count_; ++r)
       for (JDIMENSION c = 0; c < cols_; ++c) {
         const size_t b = BlockIndex(start_ + r, c);
-        const JCOEF* block = window_rows_[r][c];
+        const JCOEF* block = window_rows_.As<JBLOCKROW>()[r][c];
         JCOEF* kept = KeptOf(b);
-        if (whole) {
-          nonzero_[b] = NonzeroMask(block);
-          for (int y = 0; y < side_; ++y)
-            std::memcpy(kept + y * side_, block + y * DCTSIZE, sizeof(JCOEF) * side_);
+        if (whole_) {
+          nonzero_.As<uint64_t>()[b] =
+              (nonzero_.As<uint64_t>()[b] & ~touched_) | (NonzeroMask(block) & touched_);
+          CopySquare<false>(block, kept, side_);
         } else {
-          uint64_t nonzero = nonzero_[b] & ~touched_;
+          uint64_t nonzero = nonzero_.As<uint64_t>()[b] & ~touched_;
           for (uint64_t m = touched_; m; m &= m - 1) {
             const int p = std::countr_zero(m);
             nonzero |= uint64_t{block[p] != 0} << p;
             if (kept_index_[p] >= 0) kept[kept_index_[p]] = block[p];
           }
-          nonzero_[b] = nonzero;
+          nonzero_.As<uint64_t>()[b] = nonzero;
         }
       }
   }
@@ -236,11 +289,8 @@ class ReducedBlockArray {
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  Zeroed<JCOEF> kept_values_;
-  Zeroed<uint64_t> nonzero_;
-  Zeroed<JBLOCK> window_;
-  Zeroed<JBLOCKROW> window_rows_;
-  bool open_ = false, writable_ = false;
+  ZeroedPages kept_values_, nonzero_, window_, window_rows_;
+  bool open_ = false, writable_ = false, whole_ = true;
   JDIMENSION start_ = 0, count_ = 0;
   uint64_t touched_ = kAllPositions;
 };
