@@ -104,6 +104,9 @@ DisplayWindow::~DisplayWindow() {
 
 void DisplayWindow::OnLoad() {
   const Settings& opt = program.opt;
+  // The pictures' large blocks go back to the system as soon as they are freed, so the resident
+  // memory of the show does not creep up change after change.
+  KeepLargeBlocksMapped();
   if (StartedWithS()) winmgr::ShowCursor(0);
   Move(0, 0, tk::ScreenWidthPx(), tk::ScreenHeightPx());
 

@@ -1,10 +1,14 @@
 // For each JPEG/BMP/GIF in a folder: the time from the file to the composed picture at a screen
 // size, by the full decode the show used before (Qt's reader at full size, a bitmap copy, the
-// picture box that holds it, the composition) and by the reduced decode on the worker thread
-// (and, for comparison, Qt's reader with a scaled clip), with the peak resident memory of each
-// and the mean absolute difference per channel of the two compositions.
+// picture box that holds it, the composition), by libjpeg's own reduced decode keeping all the
+// coefficients of a multi-scan picture ("all-coef"), and by the show's reduced decode on the
+// worker thread ("new"), with the peak resident memory of each and the mean absolute difference
+// per channel of the compositions. --qtclip adds Qt's reader with a scaled clip. --phases tells
+// for each JPEG where the time of the all-coef decode goes: the scans (entropy decoding into the
+// coefficients), the pixels (IDCT, upsampling, colour) and the composition.
 //
 //   picture_change_bench FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt]
+//                        [--qtclip] [--phases]
 //   picture_change_bench --write-show C_DRIVE FOLDER [SECONDS]
 //
 // The second form writes a data folder for the real show (`marovinta /s` with MAROVINTA_C_DRIVE
@@ -38,6 +42,11 @@
 #include "platform/pictures/pictures.h"
 #include "platform/system/memory.h"
 #include "platform/toolkit/toolkit.h"
+
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which needs FILE
+#include <jpeglib.h>
+// clang-format on
 
 namespace mv {
 namespace {
@@ -165,6 +174,52 @@ void QtClipPath(const std::string& windows_path, const Screen& s, Target& t) {
                  s.W, s.H, s.fit, s.back);
 }
 
+struct Phases {
+  double scans_ms = 0, pixels_ms = 0, compose_ms = 0;
+};
+
+// The reduced decode as libjpeg makes it with its own coefficient arrays, then the composition.
+Phases AllCoefficientsPath(const std::filesystem::path& host, const Screen& s, Target& t) {
+  Phases ph;
+  std::FILE* file = std::fopen(host.c_str(), "rb");
+  if (!file) return ph;
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr errors{};
+  d.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&d);
+  jpeg_stdio_src(&d, file);
+  jpeg_read_header(&d, TRUE);
+  const int ow = static_cast<int>(d.image_width), oh = static_cast<int>(d.image_height);
+  const auto p = PlacePicture(ow, oh, s.W, s.H, s.fit);
+  const int r = p ? pictures::ReductionFor(QSize(ow, oh), QSize(std::abs(p->w), std::abs(p->h))) : 1;
+  d.scale_num = 1;
+  d.scale_denom = static_cast<unsigned>(r);
+  d.out_color_space = JCS_EXT_BGRX;
+  d.do_block_smoothing = FALSE;
+  jpeg_calc_output_dimensions(&d);
+  QImage image(static_cast<int>(d.output_width), static_cast<int>(d.output_height), QImage::Format_RGB32);
+  const auto t0 = Clock::now();
+  jpeg_start_decompress(&d);  // a multi-scan picture reads all its scans here
+  const auto t1 = Clock::now();
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = image.scanLine(static_cast<int>(d.output_scanline));
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  std::fclose(file);
+  const auto t2 = Clock::now();
+  gdi::UniqueBitmap bmp(pictures::ToBitmap(std::move(image)));
+  ComposeReduced(t.dc.get(), bmp.get(), ow, oh, static_cast<int>(std::nearbyint(double(ow) / r)),
+                 static_cast<int>(std::nearbyint(double(oh) / r)), s.W, s.H, s.fit, s.back);
+  const auto t3 = Clock::now();
+  using Ms = std::chrono::duration<double, std::milli>;
+  ph.scans_ms = Ms(t1 - t0).count();
+  ph.pixels_ms = Ms(t2 - t1).count();
+  ph.compose_ms = Ms(t3 - t2).count();
+  return ph;
+}
+
 std::vector<std::filesystem::path> Photos(const char* folder) {
   std::vector<std::filesystem::path> photos;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
@@ -228,14 +283,16 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: %s FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt] [--qtclip] "
+        "[--phases]\n",
+        argv[0]);
     return 2;
   }
   Screen s{1920, 1080, true};
   int repeat = 3, passes = 0;
-  bool mallopt_on = true;
+  bool mallopt_on = true, qtclip = false, phases = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--size" && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &s.W, &s.H);
@@ -243,6 +300,8 @@ int main(int argc, char** argv) {
     if (a == "--fit" && i + 1 < argc) s.fit = std::atoi(argv[++i]) != 0;
     if (a == "--passes" && i + 1 < argc) passes = std::atoi(argv[++i]);
     if (a == "--no-mallopt") mallopt_on = false;
+    if (a == "--qtclip") qtclip = true;
+    if (a == "--phases") phases = true;
   }
   if (mallopt_on) KeepLargeBlocksMapped();
 
@@ -252,30 +311,49 @@ int main(int argc, char** argv) {
   pictures::PictureWorker worker;
   std::printf("screen %dx%d, fit %d, median of %d; peak = resident above the start of the change\n", s.W, s.H,
               s.fit, repeat);
-  std::printf("%-44s %11s %3s %9s %9s %9s %9s %9s  %s\n", "photo", "size", "1/r", "full ms", "new ms",
-              "qtclip ms", "full MB", "new MB", "mean |new-full| R G B");
+  std::printf("%-40s %11s %3s %8s %8s %8s %8s %8s %8s %8s  %-17s %s\n", "photo", "size", "1/r", "full ms",
+              "allc ms", "new ms", "full MB", "allc MB", "new MB", qtclip ? "qtclip ms" : "",
+              "|new-full| R G B", "|new-allc| R G B");
   for (const auto& photo : photos) {
     const std::string win = files::WindowsPath(std::filesystem::absolute(photo)).value_or("");
     QImageReader header(QString::fromStdString(photo.string()));
     const QSize own = header.size();
+    const bool jpeg = header.format() == "jpeg";
     const auto place = PlacePicture(own.width(), own.height(), s.W, s.H, s.fit);
-    const int r = place && header.format() == "jpeg"
-                      ? pictures::ReductionFor(own, QSize(std::abs(place->w), std::abs(place->h)))
-                      : 1;
-    std::vector<double> old_ms, new_ms, clip_ms;
-    long old_peak = 0, new_peak = 0;
-    Target old_t(s.W, s.H), new_t(s.W, s.H), clip_t(s.W, s.H);
+    const int r =
+        place && jpeg ? pictures::ReductionFor(own, QSize(std::abs(place->w), std::abs(place->h))) : 1;
+    std::vector<double> old_ms, all_ms, new_ms, clip_ms;
+    long old_peak = 0, all_peak = 0, new_peak = 0;
+    Target old_t(s.W, s.H), all_t(s.W, s.H), new_t(s.W, s.H), clip_t(s.W, s.H);
+    std::vector<Phases> phase_runs;
     for (int k = 0; k < repeat; ++k) {
       const Run o = Measure([&] { OldPath(form, win, s, old_t); });
+      Phases ph;
+      const Run a = jpeg ? Measure([&] { ph = AllCoefficientsPath(photo, s, all_t); }) : Run{};
+      phase_runs.push_back(ph);
       const Run n = Measure([&] { NewPath(worker, win, s, new_t); });
-      const Run c = Measure([&] { QtClipPath(win, s, clip_t); });
-      old_ms.push_back(o.ms), new_ms.push_back(n.ms), clip_ms.push_back(c.ms);
-      old_peak = std::max(old_peak, o.peak_kb), new_peak = std::max(new_peak, n.peak_kb);
+      const Run c = qtclip ? Measure([&] { QtClipPath(win, s, clip_t); }) : Run{};
+      old_ms.push_back(o.ms), all_ms.push_back(a.ms), new_ms.push_back(n.ms), clip_ms.push_back(c.ms);
+      old_peak = std::max(old_peak, o.peak_kb), all_peak = std::max(all_peak, a.peak_kb),
+      new_peak = std::max(new_peak, n.peak_kb);
     }
-    const Difference d = MeanAbsolute(new_t.Pixels(), old_t.Pixels());
-    std::printf("%-44s %5dx%-5d %3d %9.1f %9.1f %9.1f %9.1f %9.1f  %.2f %.2f %.2f\n",
-                photo.filename().c_str(), own.width(), own.height(), r, Median(old_ms), Median(new_ms),
-                Median(clip_ms), old_peak / 1024.0, new_peak / 1024.0, d.r, d.g, d.b);
+    const QImage new_pixels = new_t.Pixels();
+    const Difference d = MeanAbsolute(new_pixels, old_t.Pixels());
+    const Difference da = jpeg ? MeanAbsolute(new_pixels, all_t.Pixels()) : Difference{};
+    char clip[32] = "";
+    if (qtclip) std::snprintf(clip, sizeof clip, "%8.1f", Median(clip_ms));
+    std::printf(
+        "%-40s %5dx%-5d %3d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8s  %5.2f %5.2f %5.2f  %5.2f %5.2f %5.2f\n",
+        photo.filename().c_str(), own.width(), own.height(), r, Median(old_ms), Median(all_ms),
+        Median(new_ms), old_peak / 1024.0, all_peak / 1024.0, new_peak / 1024.0, clip, d.r, d.g, d.b, da.r,
+        da.g, da.b);
+    if (phases && jpeg) {
+      std::vector<double> scans, pixels, compose;
+      for (const Phases& ph : phase_runs)
+        scans.push_back(ph.scans_ms), pixels.push_back(ph.pixels_ms), compose.push_back(ph.compose_ms);
+      std::printf("    all-coef phases: scans %.1f ms, pixels %.1f ms, bitmap and composition %.1f ms\n",
+                  Median(scans), Median(pixels), Median(compose));
+    }
     std::fflush(stdout);
   }
   for (int pass = 1; pass <= passes; ++pass) {

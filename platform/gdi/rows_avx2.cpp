@@ -1,5 +1,8 @@
 // The row sweep with AVX2 kernels, for processors that have it (DrawRows asks the processor once).
 #pragma GCC target("avx2")
+#if defined(__clang__)  // clang does not take the GCC pragma
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
 
 #include <immintrin.h>
 
@@ -96,3 +99,7 @@ void DrawRowsAvx2(const Target& target, const Draw* draws, size_t count, const i
 }
 
 }  // namespace mv::gdi::rows
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif

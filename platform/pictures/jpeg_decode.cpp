@@ -6,8 +6,20 @@
 #include <jerror.h>
 // clang-format on
 
+#include <sys/mman.h>
+
+#include <bit>
 #include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace mv::pictures {
 namespace {
@@ -70,6 +82,307 @@ void CmykRowToPixels(const JSAMPLE* in, uint32_t* out, JDIMENSION width) {
   }
 }
 
+// --- Coefficients of a multi-scan picture decoded reduced -----------------------------------
+//
+// A progressive (or otherwise multi-scan) picture keeps every DCT coefficient of the whole image
+// between its scans: 128 bytes a block, over 100 MB for a 16-megapixel picture in 4:4:4. Decoded
+// at 1/2, 1/4 or 1/8, a component's IDCT makes 4x4, 2x2 or 1x1 pixels of a block, and only the
+// block's top-left coefficients of that size carry them. So the decoder's block arrays are
+// replaced, through its memory manager, by arrays that keep those and, for the others, only
+// whether each is nonzero: a refinement scan reads a correction bit for every coefficient already
+// nonzero and counts its runs over the zero ones, so that pattern must stay exact for the scans
+// to be read right, while the values themselves are never needed.
+//
+// The decoder sees a window of whole blocks, as with its own arrays: each access first packs the
+// previous window back, then unpacks the rows asked for. Rows unpacked for the scans carry a
+// stand-in 1 for every dropped nonzero coefficient; rows unpacked for the IDCT carry 0 there.
+// (The reduced IDCTs also read a few coefficients past the top-left square, so the pixels differ
+// slightly from the decoder's own reduced decode.)
+
+// The zigzag order of a scan's coefficients: their positions in the block, row by row.
+constexpr int kZigzag[DCTSIZE2] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
+
+constexpr uint64_t kAllPositions = ~uint64_t{0};
+
+// Bit p set where coefficient p of the block is nonzero.
+uint64_t NonzeroMask(const JCOEF* block) {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int i = 0; i < DCTSIZE2; i += 16) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i)), zero);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + 8)), zero);
+    const auto zeros = static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))));
+    mask |= (~zeros & 0xFFFF) << i;
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < DCTSIZE2; ++i) mask |= uint64_t{block[i] != 0} << i;
+  return mask;
+#endif
+}
+
+// Zeroed memory straight from the system. A large one is asked for in huge pages: the scans
+// touch all of it at once, and a fault per 4 KB page costs more than the scans themselves where
+// page faults are slow (virtual machines).
+class ZeroedPages {
+ public:
+  ZeroedPages() = default;
+  explicit ZeroedPages(size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    size_ = bytes >= kHuge ? (bytes + kHuge - 1) / kHuge * kHuge : bytes;
+    void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      size_ = 0;
+      return;
+    }
+    if (size_ >= kHuge) madvise(p, size_, MADV_HUGEPAGE);
+    data_ = p;
+  }
+  ZeroedPages(ZeroedPages&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(o.size_) {}
+  ZeroedPages& operator=(ZeroedPages&& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    return *this;
+  }
+  ~ZeroedPages() {
+    if (data_) munmap(data_, size_);
+  }
+  template <class T>
+  T* As() const {
+    return static_cast<T*>(data_);
+  }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The top-left `side` x `side` square of a block, rows DCTSIZE apart, from or to the kept
+// coefficients, rows `side` apart. Sizes known to the compiler, so the copies are inlined.
+template <int kSide, bool kToBlock>
+void CopySquare(const JCOEF* from, JCOEF* to) {
+  for (int y = 0; y < kSide; ++y) {
+    if constexpr (kToBlock)
+      std::memcpy(to + y * DCTSIZE, from + y * kSide, sizeof(JCOEF) * kSide);
+    else
+      std::memcpy(to + y * kSide, from + y * DCTSIZE, sizeof(JCOEF) * kSide);
+  }
+}
+template <bool kToBlock>
+void CopySquare(const JCOEF* from, JCOEF* to, int side) {
+  switch (side) {
+    case 1:
+      return CopySquare<1, kToBlock>(from, to);
+    case 2:
+      return CopySquare<2, kToBlock>(from, to);
+    default:
+      return CopySquare<4, kToBlock>(from, to);
+  }
+}
+
+// One component's coefficients, `side` x `side` kept per block (1, 2 or 4).
+class ReducedBlockArray {
+ public:
+  ReducedBlockArray(JDIMENSION blocks_per_row, JDIMENSION rows, JDIMENSION max_access, int side)
+      : cols_(blocks_per_row), rows_(rows), max_access_(max_access), side_(side) {
+    for (int r = 0; r < side; ++r)
+      for (int c = 0; c < side; ++c) {
+        const int p = r * DCTSIZE + c;
+        kept_index_[p] = static_cast<int8_t>(r * side + c);
+        kept_ |= uint64_t{1} << p;
+      }
+  }
+  static size_t BytesFor(JDIMENSION blocks_per_row, JDIMENSION rows, JDIMENSION max_access, int side) {
+    const size_t blocks = size_t{blocks_per_row} * rows;
+    return blocks * (sizeof(uint64_t) + sizeof(JCOEF) * side * side) +
+           size_t{blocks_per_row} * max_access * sizeof(JBLOCK);
+  }
+  // False when there is no memory for it.
+  bool Allocate() {
+    const size_t blocks = size_t{cols_} * rows_;
+    kept_values_ = ZeroedPages(blocks * side_ * side_ * sizeof(JCOEF));
+    nonzero_ = ZeroedPages(blocks * sizeof(uint64_t));
+    window_ = ZeroedPages(size_t{cols_} * max_access_ * sizeof(JBLOCK));
+    window_rows_ = ZeroedPages(max_access_ * sizeof(JBLOCKROW));
+    if (!kept_values_ || !nonzero_ || !window_ || !window_rows_) return false;
+    for (JDIMENSION r = 0; r < max_access_; ++r)
+      window_rows_.As<JBLOCKROW>()[r] = window_.As<JBLOCK>() + size_t{r} * cols_;
+    return true;
+  }
+
+  // The rows [start, start + count) as whole blocks, valid until the next access. `touched` are
+  // the positions the caller may read or write when writable (a scan's band); all when not.
+  JBLOCKARRAY Access(JDIMENSION start, JDIMENSION count, bool writable, uint64_t touched) {
+    if (open_ && start == start_ && count == count_ && writable == writable_ && touched == touched_)
+      return window_rows_.As<JBLOCKROW>();
+    if (open_ && writable_) Pack();
+    open_ = true;
+    start_ = start, count_ = count, writable_ = writable, touched_ = writable ? touched : kAllPositions;
+    // A band of a few coefficients is moved one by one; a wider one block by block, the kept
+    // coefficients all restored.
+    whole_ = std::popcount(touched_) > 16;
+    Unpack();
+    return window_rows_.As<JBLOCKROW>();
+  }
+  bool AccessAllowed(JDIMENSION start, JDIMENSION count) const {
+    return count <= max_access_ && start <= rows_ && count <= rows_ - start;
+  }
+
+ private:
+  size_t BlockIndex(JDIMENSION row, JDIMENSION col) const { return size_t{row} * cols_ + col; }
+  JCOEF* KeptOf(size_t block) const { return kept_values_.As<JCOEF>() + block * side_ * side_; }
+
+  void Unpack() {
+    for (JDIMENSION r = 0; r < count_; ++r)
+      for (JDIMENSION c = 0; c < cols_; ++c) {
+        const size_t b = BlockIndex(start_ + r, c);
+        JCOEF* block = window_rows_.As<JBLOCKROW>()[r][c];
+        const JCOEF* kept = KeptOf(b);
+        const uint64_t stand_ins = writable_ ? nonzero_.As<uint64_t>()[b] & ~kept_ : 0;
+        if (whole_) {
+          std::memset(block, 0, sizeof(JBLOCK));
+          CopySquare<true>(kept, block, side_);
+          for (uint64_t m = stand_ins & touched_; m; m &= m - 1) block[std::countr_zero(m)] = 1;
+        } else {
+          for (uint64_t m = touched_; m; m &= m - 1) {
+            const int p = std::countr_zero(m);
+            const int k = kept_index_[p];
+            block[p] = k >= 0 ? kept[k] : static_cast<JCOEF>((stand_ins >> p) & 1);
+          }
+        }
+      }
+  }
+
+  void Pack() {
+    for (JDIMENSION r = 0; r < count_; ++r)
+      for (JDIMENSION c = 0; c < cols_; ++c) {
+        const size_t b = BlockIndex(start_ + r, c);
+        const JCOEF* block = window_rows_.As<JBLOCKROW>()[r][c];
+        JCOEF* kept = KeptOf(b);
+        if (whole_) {
+          nonzero_.As<uint64_t>()[b] =
+              (nonzero_.As<uint64_t>()[b] & ~touched_) | (NonzeroMask(block) & touched_);
+          CopySquare<false>(block, kept, side_);
+        } else {
+          uint64_t nonzero = nonzero_.As<uint64_t>()[b] & ~touched_;
+          for (uint64_t m = touched_; m; m &= m - 1) {
+            const int p = std::countr_zero(m);
+            nonzero |= uint64_t{block[p] != 0} << p;
+            if (kept_index_[p] >= 0) kept[kept_index_[p]] = block[p];
+          }
+          nonzero_.As<uint64_t>()[b] = nonzero;
+        }
+      }
+  }
+
+  JDIMENSION cols_, rows_, max_access_;
+  int side_;
+  uint64_t kept_ = 0;
+  int8_t kept_index_[DCTSIZE2] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  ZeroedPages kept_values_, nonzero_, window_, window_rows_;
+  bool open_ = false, writable_ = false, whole_ = true;
+  JDIMENSION start_ = 0, count_ = 0;
+  uint64_t touched_ = kAllPositions;
+};
+
+// The decoder's memory manager with its block arrays replaced where a component is decoded
+// reduced. Set up right after jpeg_create_decompress; cinfo.client_data points here.
+class ReducedCoefficients {
+ public:
+  void Install(jpeg_decompress_struct& cinfo, size_t work_limit) {
+    cinfo.client_data = this;
+    jpeg_memory_mgr& mem = *cinfo.mem;
+    request_ = mem.request_virt_barray;
+    access_ = mem.access_virt_barray;
+    free_pool_ = mem.free_pool;
+    limit_ = work_limit ? work_limit : SIZE_MAX;
+    mem.request_virt_barray = &Request;
+    mem.access_virt_barray = &AccessArray;
+    mem.free_pool = &FreePool;
+  }
+
+ private:
+  static ReducedCoefficients& Of(j_common_ptr c) {
+    return *static_cast<ReducedCoefficients*>(c->client_data);
+  }
+
+  ReducedBlockArray* Find(jvirt_barray_ptr handle) const {
+    for (const auto& a : arrays_)
+      if (reinterpret_cast<jvirt_barray_ptr>(a.get()) == handle) return a.get();
+    return nullptr;
+  }
+
+  // The coefficient controller asks for one array per component, in their order, at the start
+  // of the decompression, when each component's IDCT size is known.
+  static jvirt_barray_ptr Request(j_common_ptr c, int pool, boolean pre_zero, JDIMENSION blocks_per_row,
+                                  JDIMENSION rows, JDIMENSION max_access) {
+    ReducedCoefficients& self = Of(c);
+    const auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    const int ci = self.requests_++;
+    const jpeg_component_info* comp = ci < d->num_components ? d->comp_info + ci : nullptr;
+    const int side = comp ? comp->DCT_scaled_size : DCTSIZE;
+    const bool ours = comp && c->is_decompressor && pool == JPOOL_IMAGE && max_access > 0 &&
+                      (side == 1 || side == 2 || side == 4) && blocks_per_row >= comp->width_in_blocks &&
+                      rows >= comp->height_in_blocks;
+    if (!ours) return self.request_(c, pool, pre_zero, blocks_per_row, rows, max_access);
+    const size_t bytes = ReducedBlockArray::BytesFor(blocks_per_row, rows, max_access, side);
+    if (bytes >= self.limit_ - self.used_) Stop(c, "the picture needs more memory to decode than allowed");
+    // Held before anything can jump out of here.
+    ReducedBlockArray& array = *self.arrays_.emplace_back(
+        std::make_unique<ReducedBlockArray>(blocks_per_row, rows, max_access, side));
+    if (!array.Allocate()) Stop(c, "no memory for the picture's coefficients");
+    self.used_ += bytes;
+    // The decoder's own arrays share what is left of the limit.
+    c->mem->max_memory_to_use = static_cast<long>(self.limit_ - self.used_);
+    return reinterpret_cast<jvirt_barray_ptr>(&array);
+  }
+
+  static JBLOCKARRAY AccessArray(j_common_ptr c, jvirt_barray_ptr handle, JDIMENSION start, JDIMENSION count,
+                                 boolean writable) {
+    ReducedCoefficients& self = Of(c);
+    ReducedBlockArray* array = self.Find(handle);
+    if (!array) return self.access_(c, handle, start, count, writable);
+    if (!array->AccessAllowed(start, count)) Stop(c, "bad access to the picture's coefficients");
+    const auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    return array->Access(start, count, writable != FALSE, writable ? ScanBand(*d) : kAllPositions);
+  }
+
+  // The positions a scan reads and writes: its spectral band when progressive.
+  static uint64_t ScanBand(const jpeg_decompress_struct& d) {
+    if (!d.progressive_mode || d.Ss < 0 || d.Se >= DCTSIZE2 || d.Ss > d.Se) return kAllPositions;
+    uint64_t band = 0;
+    for (int k = d.Ss; k <= d.Se; ++k) band |= uint64_t{1} << kZigzag[k];
+    return band;
+  }
+
+  static void FreePool(j_common_ptr c, int pool) {
+    ReducedCoefficients& self = Of(c);
+    self.free_pool_(c, pool);
+    if (pool == JPOOL_IMAGE) {
+      self.arrays_.clear();
+      self.requests_ = 0;
+      self.used_ = 0;
+    }
+  }
+
+  decltype(jpeg_memory_mgr::request_virt_barray) request_ = nullptr;
+  decltype(jpeg_memory_mgr::access_virt_barray) access_ = nullptr;
+  decltype(jpeg_memory_mgr::free_pool) free_pool_ = nullptr;
+  size_t limit_ = 0, used_ = 0;
+  int requests_ = 0;
+  std::vector<std::unique_ptr<ReducedBlockArray>> arrays_;
+};
+
 // Everything that must outlive a longjmp lives here, outside the function that calls setjmp.
 struct Decoder {
   jpeg_decompress_struct cinfo{};
@@ -78,6 +391,7 @@ struct Decoder {
   QImage pixels;
   std::string refusal;
   std::unique_ptr<JSAMPLE[]> cmyk_row;
+  ReducedCoefficients coefficients;  // destroyed after the decoder that uses it
   bool created = false;
   ~Decoder() {
     if (created) jpeg_destroy_decompress(&cinfo);
@@ -97,6 +411,7 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
   jpeg_create_decompress(&cinfo);
   d.created = true;
   cinfo.mem->max_memory_to_use = static_cast<long>(work_limit);
+  d.coefficients.Install(cinfo, work_limit);
   d.progress.progress_monitor = OnProgress;
   cinfo.progress = &d.progress;
   if (source.file)
@@ -114,6 +429,9 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
   cinfo.scale_denom = static_cast<unsigned>(reduction);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  // Smoothing guesses coefficients of blocks from their neighbours, which a reduced decode does
+  // not keep; it only ever helps a picture whose scans are not all there.
+  if (reduction > 1) cinfo.do_block_smoothing = FALSE;
   jpeg_calc_output_dimensions(&cinfo);
   d.pixels = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
                     QImage::Format_RGB32);

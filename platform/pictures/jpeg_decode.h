@@ -1,6 +1,7 @@
 // JPEG pictures through libjpeg itself: the decoder's own DCT scaling gives the picture at 1/2,
 // 1/4 or 1/8 of its size without decoding it whole, and its rows come out as 32-bit B,G,R,X
-// pixels, the drawing layer's format, with no intermediate image.
+// pixels, the drawing layer's format, with no intermediate image. A progressive picture decoded
+// reduced keeps, between its scans, only the coefficients its reduced size is made from.
 #pragma once
 
 #include <QImage>

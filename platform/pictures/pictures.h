@@ -18,8 +18,8 @@ namespace mv::pictures {
 // when that fits (down to 1/8 of its size), so only one whose 1/8 would not fit is refused.
 constexpr int kMaxSide = 20000;
 constexpr int64_t kMaxPixels = 200'000'000;
-// The JPEG decoder's own memory (a progressive picture keeps all its coefficients, 2 bytes a
-// sample, whatever size it is decoded at).
+// The JPEG decoder's own memory (a progressive picture keeps its coefficients between scans:
+// all of them, 2 bytes a sample, at full size; those its reduced IDCT draws on otherwise).
 constexpr size_t kJpegWorkLimit = size_t{1} << 30;
 // No picture file we can show is larger than this.
 constexpr size_t kMaxFileBytes = size_t{512} << 20;

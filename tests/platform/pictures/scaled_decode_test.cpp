@@ -10,7 +10,13 @@
 #include <fstream>
 #include <thread>
 
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which needs FILE
+#include <jpeglib.h>
+// clang-format on
+
 #include "platform/files/paths.h"
+#include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
 #include "tests/support/temp_drive.h"
@@ -194,6 +200,253 @@ TEST(DecodeForDrawing, JpegsThatCannotBeLoaded) {
     std::string why;
     EXPECT_FALSE(DecodeForDrawing(c.bytes, DrawnAt(8, 8), &why).has_value());
     EXPECT_FALSE(why.empty());
+  }
+}
+
+// --- Multi-scan JPEGs decoded reduced ----------------------------------------------------
+//
+// Such a picture keeps its coefficients between scans; decoded reduced, only those its reduced
+// IDCT draws on are kept. Against libjpeg's own reduced decode of the same file: equal at full
+// size, and at 1/8 where the IDCT reads the DC alone; close elsewhere, where libjpeg's reduced
+// IDCTs also read a few of the coefficients dropped. A refinement scan read out of step would
+// give noise, or an error, far beyond that.
+
+// A photo-like picture: smooth fields, hard edges, and grain in every block, so that the scans
+// refine many high coefficients.
+QImage PhotoLike(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int grain = static_cast<int>((seed >> 16) % 41) - 20;
+      const bool edge = ((x / 13) + (y / 7)) % 3 == 0;
+      const int r = (x * 255) / w + (edge ? 60 : 0) + grain;
+      const int g = (y * 255) / h - (edge ? 50 : 0) + grain;
+      const int b = ((x + y) * 4) % 256 + grain;
+      image.setPixel(x, y, qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)));
+    }
+  return image;
+}
+
+enum class Scans { Progressive, ProgressiveArithmetic, OneScanPerComponent };
+
+// The picture encoded by libjpeg, the luma sampled h_samp x v_samp times the chroma.
+std::string EncodeJpeg(const QImage& image, int h_samp, int v_samp, Scans scans) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(image.width());
+  c.image_height = static_cast<JDIMENSION>(image.height());
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 92, TRUE);
+  c.comp_info[0].h_samp_factor = h_samp;
+  c.comp_info[0].v_samp_factor = v_samp;
+  static const jpeg_scan_info kPerComponent[] = {
+      {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  if (scans == Scans::OneScanPerComponent) {
+    c.scan_info = kPerComponent;
+    c.num_scans = 3;
+  } else {
+    jpeg_simple_progression(&c);  // DC and AC scans, the AC refined bit by bit
+    c.arith_code = scans == Scans::ProgressiveArithmetic;
+  }
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(size_t(image.width()) * 3);
+  while (c.next_scanline < c.image_height) {
+    const int y = static_cast<int>(c.next_scanline);
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      row[size_t(x) * 3] = JSAMPLE(qRed(p)), row[size_t(x) * 3 + 1] = JSAMPLE(qGreen(p)),
+                      row[size_t(x) * 3 + 2] = JSAMPLE(qBlue(p));
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+// libjpeg's own decode at 1/reduction, its coefficients all kept.
+QImage LibjpegDecode(const std::string& bytes, int reduction) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr errors{};
+  d.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&d, TRUE);
+  d.scale_num = 1;
+  d.scale_denom = static_cast<unsigned>(reduction);
+  d.out_color_space = JCS_EXT_BGRX;
+  d.do_block_smoothing = FALSE;
+  jpeg_start_decompress(&d);
+  QImage image(static_cast<int>(d.output_width), static_cast<int>(d.output_height), QImage::Format_RGB32);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = image.scanLine(static_cast<int>(d.output_scanline));
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return image;
+}
+
+// The same file with every coefficient zeroed that a decode at 1/reduction does not keep (those
+// outside each block's top-left square of its component's IDCT size), written as one baseline
+// scan: libjpeg decodes it at 1/reduction to exactly what the kept coefficients give.
+std::string KeptCoefficientsOnly(const std::string& bytes, int reduction) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto size = static_cast<unsigned long>(bytes.size());
+  jpeg_error_mgr errors{};
+  jpeg_decompress_struct sizes{};
+  sizes.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&sizes);
+  jpeg_mem_src(&sizes, data, size);
+  jpeg_read_header(&sizes, TRUE);
+  sizes.scale_num = 1;
+  sizes.scale_denom = static_cast<unsigned>(reduction);
+  jpeg_calc_output_dimensions(&sizes);
+
+  jpeg_decompress_struct d{};
+  d.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, data, size);
+  jpeg_read_header(&d, TRUE);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+  for (int ci = 0; ci < d.num_components; ++ci) {
+    const jpeg_component_info& comp = d.comp_info[ci];
+    const int side = sizes.comp_info[ci].DCT_scaled_size;
+    for (JDIMENSION row = 0; row < comp.height_in_blocks; ++row) {
+      JBLOCKARRAY blocks =
+          (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[ci], row, 1, TRUE);
+      for (JDIMENSION col = 0; col < comp.width_in_blocks; ++col)
+        for (int p = 0; p < DCTSIZE2; ++p)
+          if (p / DCTSIZE >= side || p % DCTSIZE >= side) blocks[0][col][p] = 0;
+    }
+  }
+  jpeg_compress_struct c{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&c, &out, &out_size);
+  jpeg_copy_critical_parameters(&d, &c);
+  c.optimize_coding = TRUE;
+  jpeg_write_coefficients(&c, arrays);
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  jpeg_destroy_decompress(&sizes);
+  std::string written(reinterpret_cast<const char*>(out), out_size);
+  std::free(out);
+  return written;
+}
+
+std::optional<JpegPicture> DecodeAt(const std::string& bytes, int reduction, std::string* why = nullptr) {
+  return DecodeJpeg(
+      bytes, [reduction](int, int, std::string&) { return reduction; }, kJpegWorkLimit, nullptr, why);
+}
+
+struct ChannelDifference {
+  double mean[3] = {};  // R, G, B
+  int max = 0;
+};
+ChannelDifference Difference(const QImage& a, const QImage& b) {
+  ChannelDifference d;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int each[3] = {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                           std::abs(qBlue(p) - qBlue(q))};
+      for (int c = 0; c < 3; ++c) {
+        d.mean[c] += each[c];
+        d.max = std::max(d.max, each[c]);
+      }
+    }
+  for (double& m : d.mean) m /= double(a.width()) * a.height();
+  return d;
+}
+
+TEST(MultiScanJpeg, ReducedDecodeMatchesLibjpegsOwn) {
+  // Sizes with partial blocks and partial MCUs on both sides.
+  const QImage image = PhotoLike(203, 141);
+  const struct {
+    const char* name;
+    int h_samp, v_samp;
+    Scans scans;
+  } files[] = {
+      {"progressive 4:4:4", 1, 1, Scans::Progressive},
+      {"progressive 4:2:0", 2, 2, Scans::Progressive},
+      {"progressive 4:2:2", 2, 1, Scans::Progressive},
+      {"progressive arithmetic 4:2:0", 2, 2, Scans::ProgressiveArithmetic},
+      {"one scan per component 4:4:4", 1, 1, Scans::OneScanPerComponent},
+  };
+  for (const auto& f : files) {
+    const std::string jpeg = EncodeJpeg(image, f.h_samp, f.v_samp, f.scans);
+    for (const int reduction : {1, 2, 4, 8}) {
+      SCOPED_TRACE(std::string(f.name) + " at 1/" + std::to_string(reduction));
+      std::string why;
+      const std::optional<JpegPicture> got = DecodeAt(jpeg, reduction, &why);
+      ASSERT_TRUE(got.has_value()) << why;
+      // Exactly what the coefficients kept give.
+      const QImage kept = LibjpegDecode(KeptCoefficientsOnly(jpeg, reduction), reduction);
+      ASSERT_EQ(got->pixels.size(), kept.size());
+      EXPECT_EQ(Difference(got->pixels, kept).max, 0);
+      // Close to libjpeg's own reduced decode, whose IDCT also reads coefficients dropped here;
+      // equal where it reads the DC alone (every component at 1/8 unless subsampled).
+      const QImage own = LibjpegDecode(jpeg, reduction);
+      const ChannelDifference d = Difference(got->pixels, own);
+      if (reduction == 1 || (reduction == 8 && f.v_samp == 1)) {
+        EXPECT_EQ(d.max, 0);
+      } else {
+        // Up to 3.3 on this picture, whose grain of +-20 on every pixel is the worst case for
+        // the high coefficients dropped; real photos differ by well under 1.
+        for (const double m : d.mean) EXPECT_LT(m, 4.0);
+      }
+    }
+  }
+}
+
+TEST(MultiScanJpeg, DamagedFilesFailOrDecodeWithoutHarm) {
+  const QImage image = PhotoLike(160, 120);
+  for (const int h_samp : {1, 2}) {
+    const std::string whole = EncodeJpeg(image, h_samp, h_samp, Scans::Progressive);
+    const size_t first_scan = whole.find("\xFF\xDA");
+    ASSERT_NE(first_scan, std::string::npos);
+    for (const int reduction : {2, 4, 8}) {
+      SCOPED_TRACE("sampling " + std::to_string(h_samp) + " at 1/" + std::to_string(reduction));
+      // Cut anywhere in its scans: refused, with the reason.
+      for (const double at : {0.1, 0.35, 0.6, 0.85, 0.99}) {
+        std::string why;
+        const size_t keep = first_scan + size_t(double(whole.size() - first_scan) * at);
+        EXPECT_FALSE(DecodeAt(whole.substr(0, keep), reduction, &why).has_value()) << at;
+        EXPECT_FALSE(why.empty());
+      }
+      // Bytes changed inside the scans: the scans go out of step, so whatever comes out is
+      // garbage, but it comes out whole, or not at all.
+      for (const double at : {0.2, 0.5, 0.7, 0.9}) {
+        std::string bad = whole;
+        const size_t i = first_scan + 20 + size_t(double(whole.size() - first_scan - 40) * at);
+        for (size_t k = i; k < i + 8; ++k) bad[k] = char(bad[k] ^ 0x5A);
+        std::string why;
+        const std::optional<JpegPicture> p = DecodeAt(bad, reduction, &why);
+        if (p)
+          EXPECT_EQ(p->pixels.size(),
+                    QSize((160 + reduction - 1) / reduction, (120 + reduction - 1) / reduction));
+        else
+          EXPECT_FALSE(why.empty());
+      }
+    }
   }
 }
 
