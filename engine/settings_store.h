@@ -21,9 +21,9 @@ constexpr int kGroups = 10;
 // --- The data folder and its files (Windows paths, CP932) -------------------------------------
 
 inline constexpr std::string_view kDataDir = "C:\\Marovinta";
-inline constexpr std::string_view kSettingsFile = "\\DisplayWindow.rdm";
+inline constexpr std::string_view kSettingsFile = "\\Marovinta_S.rdm";
 inline constexpr std::string_view kIniFile = "\\Marovinta.ini";
-inline constexpr std::string_view kScheduleFile = "\\SettingsWindow.rdm";
+inline constexpr std::string_view kScheduleFile = "\\Marovinta_P.rdm";
 // "\Marovinta_<g>.rdm", g one decimal digit.
 std::string ListFileName(int group);
 

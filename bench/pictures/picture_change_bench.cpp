@@ -241,7 +241,7 @@ int WriteShow(const std::filesystem::path& c_drive, const char* folder, int secs
   rec.S_Speed[0] = 5;
   const std::filesystem::path data = c_drive / "Marovinta";
   std::filesystem::create_directories(data);
-  std::ofstream(data / "DisplayWindow.rdm", std::ios::binary) << rec.Encode();
+  std::ofstream(data / "Marovinta_S.rdm", std::ios::binary) << rec.Encode();
   std::string list;
   for (const auto& p : Photos(folder))
     list += ListRecord{files::WindowsPath(std::filesystem::absolute(p)).value_or("")}.Encode();

@@ -60,13 +60,13 @@ class ShowEndToEnd : public ::testing::Test {
     rec.S_Speed[0] = 5;
     rec.S_Color[0] = static_cast<int32_t>(((kBack & 0xFF) << 16) | (kBack & 0xFF00) | (kBack >> 16));
     const fs::path data = base_ / "c" / "Marovinta";
-    Put(data / "DisplayWindow.rdm", rec.Encode());
+    Put(data / "Marovinta_S.rdm", rec.Encode());
     std::string list;
     for (const fs::path& p : pictures) list += ListRecord{files::WindowsPath(p).value()}.Encode();
     Put(data / "Marovinta_0.rdm", list);
     if (!music.empty()) {
       rec.S_Bgm[0] = 2;
-      Put(data / "DisplayWindow.rdm", rec.Encode());
+      Put(data / "Marovinta_S.rdm", rec.Encode());
       Put(data / "Marovinta.ini", "[" + std::string(kIniSection) + "]\r\n" + std::string(kBgmKeyPrefix) +
                                       "0=" + files::WindowsPath(music).value() + "\r\n");
     }

@@ -120,8 +120,8 @@ class ProgramRun : public testing::DataFolderTest {
 
 TEST_F(ProgramRun, FreshRunOfANonModeLeavesTheDefaultRecord) {
   ASSERT_EQ(RunProgram({"/x"}), 0);
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), SettingsRecord::Defaults().Encode());
-  EXPECT_EQ(std::filesystem::file_size(Data("DisplayWindow.rdm")), 224u);
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), SettingsRecord::Defaults().Encode());
+  EXPECT_EQ(std::filesystem::file_size(Data("Marovinta_S.rdm")), 224u);
 }
 
 TEST_F(ProgramRun, EndsAtOnceWhereNothingIsToBeShown) {

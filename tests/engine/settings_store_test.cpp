@@ -40,7 +40,7 @@ TEST_F(SettingsStore, FirstStartWritesExactlyTheDefaultRecord) {
     expected.replace(104 + 2 * g, 2, Le16(1));  // one second
     expected.replace(204 + 2 * g, 2, Le16(2));  // speed 2
   }
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), expected);
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), expected);
 
   EXPECT_EQ(s.Cur_Group, 0);
   EXPECT_EQ(s.Lock_Mode, 0);
@@ -62,20 +62,20 @@ TEST_F(SettingsStore, FirstStartWritesExactlyTheDefaultRecord) {
 }
 
 TEST_F(SettingsStore, ShortFileIsReplacedLongFileKeepsItsTail) {
-  Put(Data("DisplayWindow.rdm"), std::string(100, '\x7F'));
+  Put(Data("Marovinta_S.rdm"), std::string(100, '\x7F'));
   Read();
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), SettingsRecord::Defaults().Encode());
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), SettingsRecord::Defaults().Encode());
 
   SettingsRecord rec = SettingsRecord::Defaults();
   rec.S_Group = 3;
   rec.S_Speed[3] = 4;
   const std::string tail(276, '\x5A');
-  Put(Data("DisplayWindow.rdm"), rec.Encode() + tail);
+  Put(Data("Marovinta_S.rdm"), rec.Encode() + tail);
   const Settings s = Read();
   EXPECT_EQ(s.Cur_Group, 3);
   EXPECT_EQ(s.effect.turn_speed, 4);
   EXPECT_EQ(s.effect.half_turn_speed, 2);
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), rec.Encode() + tail);
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), rec.Encode() + tail);
 }
 
 TEST_F(SettingsStore, RecordRoundTripsWithEveryFieldAtItsOffset) {
@@ -107,10 +107,10 @@ TEST_F(SettingsStore, RecordRoundTripsWithEveryFieldAtItsOffset) {
   EXPECT_EQ(SettingsRecord::Decode(expected), rec);
 
   // Through the file and the per-group arrays, unchanged (the arrays keep what is stored).
-  Put(Data("DisplayWindow.rdm"), expected);
+  Put(Data("Marovinta_S.rdm"), expected);
   const Settings s = Read();
   EXPECT_EQ(MakeSettingsRecord(s), rec);
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), expected);
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), expected);
 }
 
 TEST_F(SettingsStore, ApplyGroupClampsDamagedValuesWithoutRewritingTheFile) {
@@ -125,7 +125,7 @@ TEST_F(SettingsStore, ApplyGroupClampsDamagedValuesWithoutRewritingTheFile) {
   rec.S_Secs[1] = -1;
   rec.S_Size[1] = -1;
   rec.S_Track[1] = -1;
-  Put(Data("DisplayWindow.rdm"), rec.Encode());
+  Put(Data("Marovinta_S.rdm"), rec.Encode());
   PutIni("[Section]\r\n半透明_9=0\r\n半透明_1=300\r\n");
 
   Settings s = Read();
@@ -149,7 +149,7 @@ TEST_F(SettingsStore, ApplyGroupClampsDamagedValuesWithoutRewritingTheFile) {
   EXPECT_EQ(s.Alpha, 255);
 
   // The stored values stay as they were, in the file and in the per-group arrays.
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), rec.Encode());
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), rec.Encode());
   EXPECT_EQ(s.Grp_Speed[9], 0);
   EXPECT_EQ(s.Grp_Alpha[9], 0);
 
@@ -187,7 +187,7 @@ TEST_F(SettingsStore, IniValuesWithJapaneseKeys) {
   rec.S_Bgm[2] = 2;  // file music, file missing
   rec.S_Bgm[3] = 1;  // CD, whatever its key says
   rec.S_Bgm[5] = 2;  // file music, key empty
-  Put(Data("DisplayWindow.rdm"), rec.Encode());
+  Put(Data("Marovinta_S.rdm"), rec.Encode());
   Put(c_ / "music" / "tune.mp3", "ID3");
   PutIni(
       "[Section]\r\n"
@@ -216,7 +216,7 @@ TEST_F(SettingsStore, IniValuesWithJapaneseKeys) {
   EXPECT_EQ(s.Size_W, 1024);
   EXPECT_EQ(s.Size_H, 768);
   // The music kinds changed in memory only.
-  EXPECT_EQ(SettingsRecord::Decode(Slurp(Data("DisplayWindow.rdm"))).S_Bgm[2], 2);
+  EXPECT_EQ(SettingsRecord::Decode(Slurp(Data("Marovinta_S.rdm"))).S_Bgm[2], 2);
 }
 
 TEST_F(SettingsStore, AlphaTextTable) {
@@ -278,17 +278,17 @@ TEST_F(SettingsStore, TheScheduleIsReadOnlyWhenItHoldsOneRecord) {
   s.Data_Dir = "C:\\Marovinta";
   std::filesystem::create_directories(Data(""));
   EXPECT_FALSE(ReadScheduleRecord(s, MissingFile::Leave));
-  EXPECT_FALSE(std::filesystem::exists(Data("SettingsWindow.rdm")));
+  EXPECT_FALSE(std::filesystem::exists(Data("Marovinta_P.rdm")));
   EXPECT_FALSE(ReadScheduleRecord(s, MissingFile::MakeEmpty));
-  EXPECT_EQ(Slurp(Data("SettingsWindow.rdm")), "");
+  EXPECT_EQ(Slurp(Data("Marovinta_P.rdm")), "");
 
   ScheduleRecord rec;
   rec.P_Mode = 2;
   rec.Cell(0, 13) = '6';
   ASSERT_TRUE(WriteScheduleRecord(s, rec));
-  EXPECT_EQ(Slurp(Data("SettingsWindow.rdm")), rec.Encode());
+  EXPECT_EQ(Slurp(Data("Marovinta_P.rdm")), rec.Encode());
   EXPECT_EQ(ReadScheduleRecord(s, MissingFile::Leave), rec);
-  Put(Data("SettingsWindow.rdm"), rec.Encode() + rec.Encode());
+  Put(Data("Marovinta_P.rdm"), rec.Encode() + rec.Encode());
   EXPECT_FALSE(ReadScheduleRecord(s, MissingFile::Leave));
 }
 
@@ -300,18 +300,18 @@ TEST_F(SettingsStore, WriteSettingsWritesTheRecordAndTheIniAndNamesWhatFailed) {
   s.Grp_Alpha[2] = 90;
   s.Grp_Bgm_File[2] = "C:\\m.mp3";
   EXPECT_TRUE(WriteSettings(s).empty());
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), MakeSettingsRecord(s).Encode());
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), MakeSettingsRecord(s).Encode());
   const std::string ini = Slurp(Data("Marovinta.ini"));
   EXPECT_NE(ini.find(Sj("半透明_2=90\r\n")), std::string::npos);
   EXPECT_NE(ini.find(Sj("BGMﾌｧｲﾙ_2=C:\\m.mp3\r\n")), std::string::npos);
 
   // Folders where the files should be: both are named, the settings file first.
-  std::filesystem::remove(Data("DisplayWindow.rdm"));
+  std::filesystem::remove(Data("Marovinta_S.rdm"));
   std::filesystem::remove(Data("Marovinta.ini"));
-  std::filesystem::create_directories(Data("DisplayWindow.rdm"));
+  std::filesystem::create_directories(Data("Marovinta_S.rdm"));
   std::filesystem::create_directories(Data("Marovinta.ini"));
   EXPECT_EQ(WriteSettings(s),
-            (std::vector<std::string>{"C:\\Marovinta\\DisplayWindow.rdm", "C:\\Marovinta\\Marovinta.ini"}));
+            (std::vector<std::string>{"C:\\Marovinta\\Marovinta_S.rdm", "C:\\Marovinta\\Marovinta.ini"}));
 }
 
 TEST(Records, ScheduleAndListLayouts) {

@@ -114,7 +114,7 @@ class StartupTest : public testing::DataFolderTest {
   void PutCurrentGroup(int16_t g) {
     SettingsRecord rec = SettingsRecord::Defaults();
     rec.S_Group = g;
-    Put(Data("DisplayWindow.rdm"), rec.Encode());
+    Put(Data("Marovinta_S.rdm"), rec.Encode());
   }
   void PutSchedule(int16_t mode, int d, int h, char group, size_t size = 202) {
     ScheduleRecord rec;
@@ -122,7 +122,7 @@ class StartupTest : public testing::DataFolderTest {
     rec.Cell(d, h) = group;
     std::string bytes = rec.Encode();
     bytes.resize(size, ' ');
-    Put(Data("SettingsWindow.rdm"), bytes);
+    Put(Data("Marovinta_P.rdm"), bytes);
   }
   const std::vector<std::string>& List() const { return program->start.Img_List; }
 
@@ -159,7 +159,7 @@ TEST_F(StartupTest, ModesOfTheCommandLine) {
 TEST_F(StartupTest, LetterThatIsNoModeEndsAfterTheSettingsAreRead) {
   EXPECT_EQ(Run("/x"), "end");
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), SettingsRecord::Defaults().Encode());
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), SettingsRecord::Defaults().Encode());
   EXPECT_FALSE(std::filesystem::exists(Data("Marovinta_0.rdm")));
 }
 
@@ -198,7 +198,7 @@ TEST_F(StartupTest, ScheduleFileSizes) {
     PutSchedule(1, 2, 0, '4', c.size);
     ASSERT_EQ(Run("/s"), "display;return");
     EXPECT_EQ(List().at(1), c.first) << c.size << " bytes";
-    EXPECT_EQ(std::filesystem::file_size(Data("SettingsWindow.rdm")), c.size);
+    EXPECT_EQ(std::filesystem::file_size(Data("Marovinta_P.rdm")), c.size);
   }
 }
 

@@ -239,7 +239,7 @@ TEST_F(RealInputTest, AMouseOnlyUserSetsAnHourAndSaves) {
   EXPECT_EQ(Seen(t), "hours shown, groups none");
   ClickAt(t.lbl_OK->widget(), t.lbl_OK->widget()->rect().center());
   EXPECT_FALSE(t.Loaded());
-  const std::string rec = Slurp(Data("SettingsWindow.rdm"));
+  const std::string rec = Slurp(Data("Marovinta_P.rdm"));
   ASSERT_EQ(rec.size(), 202u);
   EXPECT_EQ(rec[0], 2);
   EXPECT_EQ(rec[2 + 8 * 18], '4');

@@ -36,7 +36,7 @@ class ScheduleWindowTest : public WindowsTest {
     rec[1] = 0;
     return rec;
   }
-  std::string Stored() { return Slurp(Data("SettingsWindow.rdm")); }
+  std::string Stored() { return Slurp(Data("Marovinta_P.rdm")); }
   static bool AnyGroupEnabled(ScheduleWindow& t) {
     for (int g = 0; g <= 10; ++g)
       if (t.lbl_Group(g).Enabled()) return true;
@@ -49,7 +49,7 @@ class ScheduleWindowTest : public WindowsTest {
 };
 
 TEST_F(ScheduleWindowTest, ModeThreeTuesdayFivePmGroupFourWritesOneCell) {
-  Put(Data("SettingsWindow.rdm"), Fixture(3));
+  Put(Data("Marovinta_P.rdm"), Fixture(3));
   ScheduleWindow t(b);
   ShowActive(t);
   EXPECT_EQ(t.Img_1(3).GetPicture(), WindowPictures::Get().markOn);
@@ -148,7 +148,7 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
     SCOPED_TRACE(c.size);
     std::string bytes = Fixture(1);
     bytes.resize(c.size, '7');
-    Put(Data("SettingsWindow.rdm"), bytes);
+    Put(Data("Marovinta_P.rdm"), bytes);
     ScheduleWindow t(b);
     t.Load();
     EXPECT_EQ(b.start.Sched_Mode, c.read ? 1 : 0);
@@ -158,7 +158,7 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
     EXPECT_EQ(Stored(), bytes);
   }
   // A file longer than one record is saved by OK as exactly one, which the start-up reads.
-  Put(Data("SettingsWindow.rdm"), Fixture(1) + Fixture(1));
+  Put(Data("Marovinta_P.rdm"), Fixture(1) + Fixture(1));
   ScheduleWindow t(b);
   t.Load();
   t.SetMode(1);
@@ -171,7 +171,7 @@ TEST_F(ScheduleWindowTest, TheFileIsReadOnlyWhenItHoldsOneRecord) {
 TEST_F(ScheduleWindowTest, AMissingFileIsMadeEmptyAndCancelLeavesIt) {
   ScheduleWindow t(b);
   t.Load();
-  EXPECT_TRUE(fs::exists(Data("SettingsWindow.rdm")));
+  EXPECT_TRUE(fs::exists(Data("Marovinta_P.rdm")));
   t.ImgExit_MouseDown();
   t.ImgExit_MouseUp();
   EXPECT_FALSE(t.Loaded());
@@ -181,8 +181,8 @@ TEST_F(ScheduleWindowTest, AMissingFileIsMadeEmptyAndCancelLeavesIt) {
 TEST_F(ScheduleWindowTest, AnOkThatCannotWriteSaysSoAndStaysOpen) {
   ScheduleWindow t(b);
   t.Load();
-  fs::remove(Data("SettingsWindow.rdm"));
-  fs::create_directories(Data("SettingsWindow.rdm"));
+  fs::remove(Data("Marovinta_P.rdm"));
+  fs::create_directories(Data("Marovinta_P.rdm"));
   t.lbl_OK_MouseUp();
   EXPECT_TRUE(t.Loaded());
   EXPECT_EQ(messages.size(), 1u);

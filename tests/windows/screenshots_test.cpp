@@ -95,7 +95,7 @@ class ScreenshotTest : public mv::testing::DataFolderTest {
     SettingsRecord rec = SettingsRecord::Defaults();
     rec.S_Preview[0] = 1;
     rec.S_Color[0] = 0x00804020;
-    Put(Data("DisplayWindow.rdm"), rec.Encode());
+    Put(Data("Marovinta_S.rdm"), rec.Encode());
   }
   static bool Bluish(QRgb c) { return qBlue(c) > qRed(c) + 30; }
   static bool Light(QRgb c) { return qGray(c) > 170; }

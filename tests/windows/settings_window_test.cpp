@@ -126,7 +126,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordTheListAndTheTwentyIniKeys) {
   EXPECT_FALSE(w.Loaded());
 
   // The record, field by field at its offsets.
-  const std::string rec = Slurp(Data("DisplayWindow.rdm"));
+  const std::string rec = Slurp(Data("Marovinta_S.rdm"));
   ASSERT_EQ(rec.size(), 224u);
   auto i16 = [&](size_t at) { return files::GetInt16(rec, at); };
   EXPECT_EQ(i16(0), 3);
@@ -159,23 +159,23 @@ TEST_F(SettingsWindowTest, ASaveThatFailsSaysSoAndKeepsTheWindowOpen) {
   ReadStored();
   SettingsWindow w(b);
   w.Load();
-  fs::remove(Data("DisplayWindow.rdm"));
-  fs::create_directories(Data("DisplayWindow.rdm"));
+  fs::remove(Data("Marovinta_S.rdm"));
+  fs::create_directories(Data("Marovinta_S.rdm"));
   EXPECT_NO_THROW(w.lbl_Cmd_MouseUp(2));
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(w.Loaded());
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("DisplayWindow.rdm"), std::string::npos);
+  EXPECT_NE(messages[0].find("Marovinta_S.rdm"), std::string::npos);
 }
 
 TEST_F(SettingsWindowTest, CancelEndsWithoutWriting) {
   ReadStored();
-  const std::string before = Slurp(Data("DisplayWindow.rdm"));
+  const std::string before = Slurp(Data("Marovinta_S.rdm"));
   SettingsWindow w(b);
   w.Load();
   w.SetLock(1);
   EXPECT_THROW(w.lbl_Cmd_MouseUp(3), Ended);
-  EXPECT_EQ(Slurp(Data("DisplayWindow.rdm")), before);
+  EXPECT_EQ(Slurp(Data("Marovinta_S.rdm")), before);
   EXPECT_FALSE(fs::exists(Data("Marovinta.ini")));
 }
 

@@ -18,7 +18,7 @@ TEST_F(PathsTest, WindowsPathsMapToTheirDrive) {
     std::optional<fs::path> host;  // relative: under drive C:'s root
   };
   const Case cases[] = {
-      {"C:\\Marovinta\\DisplayWindow.rdm", "Marovinta/DisplayWindow.rdm"},
+      {"C:\\Marovinta\\Marovinta_S.rdm", "Marovinta/Marovinta_S.rdm"},
       {"c:/a\\b//c\\", "a/b/c"},
       {"C:\\\\x.bmp", "x.bmp"},  // a drive root with two backslashes
       {"C:b.jpg", "b.jpg"},      // no backslash: from the root
