@@ -532,13 +532,14 @@ TEST_F(WorkerTest, EventsRunWhileItWaitsAndACancelledDecodeStops) {
 TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
   const std::string a = File("a.jpg", BlockJpeg(64, 32)), b = File("b.jpg", BlockJpeg(32, 64));
   // The decode of a holds the worker until the test lets it go, so b waits in the queue.
-  std::atomic<bool> release{false};
+  std::atomic<bool> release{false}, inside_a{false};
   SetDecodeStallForTest([&](const std::string& path, const std::atomic<bool>&) {
+    if (path == a) inside_a = true;
     while (path == a && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   PictureWorker worker;
   worker.Start(a, DrawnAt(8, 8));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker is inside a's decode
+  while (!inside_a) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   worker.Start(b, DrawnAt(8, 8));
   int pumps = 0;
   struct WaitedOn {};
