@@ -175,8 +175,7 @@ void DisplayWindow::OnLoad() {
     winmgr::SetTranslucency(hWnd(), static_cast<uint8_t>(ClampTo<int16_t>(opt.Alpha, 0, 255)));
   winmgr::SetWindowPos(hWnd(), winmgr::HWND_TOPMOST, 0, 0, 0, 0,
                        winmgr::SWP_NOMOVE | winmgr::SWP_NOSIZE | winmgr::SWP_NOACTIVATE);
-  RunCurrentTransition();
-  PrefetchNextPicture();
+  RunTransitionAndPrefetch();
   Timer3.SetEnabled(true);
 }
 
@@ -248,6 +247,13 @@ void DisplayWindow::PrefetchNextPicture() {
   RequestPicture(next);
 }
 
+void DisplayWindow::RunTransitionAndPrefetch() {
+  const bool random_pictures = program.opt.Img_Order == 1;
+  if (!random_pictures) PrefetchNextPicture();
+  RunCurrentTransition();
+  if (random_pictures) PrefetchNextPicture();
+}
+
 void DisplayWindow::HandOver() {
   HandOverPicture(pics, HandOverTo::NewBuffer, Pic_Dumy.hDC(), Pic_DD.hDC(), HandOverPath());
 }
@@ -300,8 +306,7 @@ void DisplayWindow::Timer3_Timer() {
   ComposePicture(Img_No);
   HandOver();
   ReturnFreedMemory();
-  RunCurrentTransition();
-  PrefetchNextPicture();
+  RunTransitionAndPrefetch();
 }
 
 // --- Closing -------------------------------------------------------------------------------

@@ -95,8 +95,12 @@ class DisplayWindow : public tk::Form, public DisplayHost, public MusicTimers { 
   // While the picture on screen stands, the next one is decoded (in random order it is drawn
   // from the bag now, and the next change takes it).
   void PrefetchNextPicture();
+  // Runs the current transition with the next picture's decode started as early as the pictures'
+  // order allows: before the transition in sequential order, after it in random order, whose draw
+  // must come after the transition's own.
+  void RunTransitionAndPrefetch();
   const std::string& PicturePath(int16_t i) const;
-  // Steps 8 and 9: Pic_DD's image through the hand-over bitmap into the NEW buffer.
+  // Pic_DD's image, through the hand-over bitmap, into the NEW buffer.
   void HandOver();
   void NextTransition();
   // Runs transition Trans_No; after the last one in sequential order, when it finished, sets

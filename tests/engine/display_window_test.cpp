@@ -16,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -764,6 +766,51 @@ struct StalledDecode {
     });
   }
 };
+
+// In sequential order the next picture is known before the transition, so its decode runs while
+// the transition draws; in random order it is drawn from the bag only after the transition's own
+// random draws.
+TEST_F(ShowTest, TheNextDecodeStartsBeforeTheTransitionOnlyWhenTheOrderIsKnown) {
+  for (const int16_t order : {0, 1}) {
+    SCOPED_TRACE(order);
+    SolidList(3);
+    b.opt.Img_Order = order;
+    DisplayWindow& w = Start();
+    const int16_t shown_before = w.Img_No;
+    // The decodes begun, by path; the one for the picture this tick shows may still be among them.
+    std::mutex mutex;
+    std::vector<std::string> decoded;
+    pictures::SetDecodeStallForTest([&](const std::string& path, const std::atomic<bool>&) {
+      const std::lock_guard lock(mutex);
+      decoded.push_back(path);
+    });
+    auto others = [&](const std::string& shown) {
+      const std::lock_guard lock(mutex);
+      return std::count_if(decoded.begin(), decoded.end(), [&](const std::string& p) { return p != shown; });
+    };
+    std::optional<std::vector<std::string>> at_first_frame;
+    gdi::SetRecorder([&](const gdi::DrawCall& call) {
+      if (call.op != gdi::DrawCall::Op::Refresh || call.dst != w.Display.hDC() || at_first_frame) return;
+      // A decode asked for before the transition reaches the idle worker soon after.
+      const std::string& shown = b.start.Img_List[static_cast<size_t>(w.Img_No)];
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (order == 0 && others(shown) == 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const std::lock_guard lock(mutex);
+      at_first_frame = decoded;
+    });
+    w.Timer3_Timer();  // takes the picture decoded ahead; the next one is asked for
+    gdi::SetRecorder({});
+    pictures::SetDecodeStallForTest({});
+    ASSERT_NE(w.Img_No, shown_before);
+    ASSERT_TRUE(at_first_frame.has_value());
+    const std::string& shown = b.start.Img_List[static_cast<size_t>(w.Img_No)];
+    EXPECT_EQ(std::count_if(at_first_frame->begin(), at_first_frame->end(),
+                            [&](const std::string& p) { return p != shown; }),
+              order == 0 ? 1 : 0);
+    window.reset();
+  }
+}
 
 TEST_F(ShowTest, InputEndsTheShowWhileAPictureIsStillDecoding) {
   const struct {
