@@ -142,7 +142,7 @@ void DisplayWindow::OnLoad() {
   ReturnFreedMemory();
 
   Display.Move(CLng((tk::ScreenWidthPx() - W()) / 2.0), CLng((tk::ScreenHeightPx() - H()) / 2.0), W(), H());
-  tv.Frm_Cnt = 0;
+  tv.frame = 0;
   Timer3.SetInterval(opt.Interval_Sec == 0 ? 1 : opt.Interval_Sec * 1000);
   fx.Trans_Done = false;
   lbl_Seq.SetAutoSize(true);
@@ -290,7 +290,7 @@ void DisplayWindow::Timer3_Timer() {
   const BusyScope busy(Busy_Flg);
   fx.Trans_Done = false;
   NextTransition();
-  tv.Frm_Cnt = 0;
+  tv.frame = 0;
   pics.Buf_Toggle ^= 1;
   NextPicture();
   SetCaption(false);

@@ -67,7 +67,7 @@ class BareDisplay : public OffscreenShow {
       Random().Script({static_cast<float>(lcg >> 8) / 16777216.0f});
     }
     SetSpeed(speed);
-    tv.Frm_Cnt = 0;
+    tv.frame = 0;
     fx.Trans_Done = false;
   }
 

@@ -468,11 +468,10 @@ TEST_F(ShowTest, ATickDuringAPictureChangeStartsNoSecondOne) {
   gdi::SetRecorder([&](const gdi::DrawCall& call) {
     if (call.op != gdi::DrawCall::Op::Yield || ++yields != 1) return;
     busy_inside = w.Busy_Flg;
-    const auto before =
-        std::make_tuple(w.Img_No, w.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
+    const auto before = std::make_tuple(w.Img_No, w.Trans_No, w.tv.frame, w.pics.Buf_Toggle, w.fx.Trans_Done);
     w.Timer3_Timer();
     unchanged =
-        before == std::make_tuple(w.Img_No, w.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
+        before == std::make_tuple(w.Img_No, w.Trans_No, w.tv.frame, w.pics.Buf_Toggle, w.fx.Trans_Done);
   });
   w.Timer3_Timer();
   gdi::SetRecorder({});

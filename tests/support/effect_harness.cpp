@@ -193,14 +193,14 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   // The entry state of the effect contract.
   SetSpeed(o.speed);
   pics.Buf_Toggle = o.new_buffer;
-  tv.Frm_Cnt = 0;
+  tv.frame = 0;
   fx.Trans_Done = false;
   fx.Stop_Flg = true;  // RunTransition must clear it
   if (o.poison_stale) {
-    tv.Step_Tbl = {-3, 7, -11, 13};
-    tv.Move_Step = -5;
+    tv.turn_spans = {-3, 7, -11, 13};
+    tv.frame_step = -5;
     tv.work.Work_A = 123.25f, tv.work.Work_B = -77.5f;
-    tv.Circle_R = 999, tv.Circle_Dx = -3, tv.Circle_Dy = 5, tv.Circle_Ang = 7;
+    tv.circle_radius = 999, tv.circle_offset_x = -3, tv.circle_offset_y = 5, tv.circle_angle = 7;
     fx.Lp_Rev = 31, fx.C_i = -13;
     fx.Cell_W = 3.5, fx.Cell_H = -2.5;
     fx.V_i = 17.5;

@@ -1,7 +1,7 @@
 // clang-format off
 // The frame loops every effect runs on. The effect supplies the drawing; the loop owns the
 // counter, the end test, the refresh and the yield. Notation as in strip_renderer.h: T the
-// half-turn span, c the counter Frm_Cnt, s its step.
+// half-turn span, c the frame counter tv.frame, s its step.
 //
 // Loop               Each frame                              Ends                          End frame
 // RunFrames          frame(), refresh, yield                 Trans_Done after a frame      shown, yields
@@ -72,7 +72,7 @@ void RunGroupedTurn(Show& sh, int16_t s, int16_t& group, int16_t first, int16_t 
     }
     end_group(group);
     group = Wrap16(group + 1);
-    sh.tv.Frm_Cnt = 0;
+    sh.tv.frame = 0;
     if (group >= end) FinishTransition(sh);
     if (shown == GroupEndFrame::Shown) EndFrame(sh);
   } while (!sh.fx.Trans_Done);
@@ -106,7 +106,7 @@ template <class Clear, class Draw, class EndGroup>
 void RunCubeGroups(Show& sh, int16_t s, int count, Clear&& clear, Draw&& draw, EndGroup&& end_group) {
   const int T = HalfSpan(sh);
   for (int g = 0; g < count; ++g) {
-    sh.tv.Frm_Cnt = 0;
+    sh.tv.frame = 0;
     for (;;) {
       clear(g);
       const int c = AdvanceCounter(sh, s);
@@ -123,7 +123,7 @@ void RunCubeGroups(Show& sh, int16_t s, int count, Clear&& clear, Draw&& draw, E
 template <class Pass>
 void RunRepeatedPasses(Show& sh, int count, Pass&& pass) {
   for (int p = 1; p <= count; ++p) {
-    sh.tv.Frm_Cnt = 0;
+    sh.tv.frame = 0;
     sh.fx.Trans_Done = false;
     const bool forward = p % 2 == 1;
     pass(p, forward ? sh.OldDC() : sh.NewDC(), forward ? sh.NewDC() : sh.OldDC());
@@ -157,7 +157,7 @@ void RunDriftAndReturn(Show& sh, int16_t s, int last_drawn, Draw&& draw, Drift&&
   for (const DriftPhase phase : {DriftPhase::Out, DriftPhase::In}) {
     sh.fx.Stop_Flg = false;
     do {
-      sh.tv.Frm_Cnt = 0;
+      sh.tv.frame = 0;
       for (;;) {
         ClearDisplay(sh);
         const int c = AdvanceCounter(sh, s);
@@ -180,7 +180,7 @@ template <class Draw, class End, class After>
 void RunPass(Show& sh, int16_t s, Draw&& draw, End&& end_frame, After&& after_frame) {
   const int T = HalfSpan(sh);
   sh.fx.Trans_Done = false;
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   do {
     ClearDisplay(sh);
     const Phase ph = PhaseOf(AdvanceCounter(sh, s), T);

@@ -53,14 +53,19 @@ constexpr int16_t HalfTurnSpeed(int16_t speed) {
 
 // Transition counters and work values, kept across frames.
 struct TransitionVars {
-  int16_t Frm_Cnt = 0;
-  std::array<int16_t, 4> Step_Tbl{};
-  int16_t Move_Step = 0;
+  int16_t frame = 0;                    // Frm_Cnt: the frame counter c, stepped by s
+  std::array<int16_t, 4> turn_spans{};  // Step_Tbl: [0] whole turn 2T, [1] half turn T
+  int16_t frame_step = 0;               // Move_Step: how far a moving piece goes each frame
   // Written with each drawn frame of the turns (2T - c, T - c); nothing reads them.
   struct {
     float Work_A = 0, Work_B = 0;
   } work;
-  double Circle_R = 0, Circle_Dx = 0, Circle_Dy = 0, Circle_Ang = 0;
+  // The tile swing's circle of slots: its radius, and the angle and offsets from the centre of
+  // the slot being placed.
+  double circle_radius = 0;    // Circle_R
+  double circle_offset_x = 0;  // Circle_Dx
+  double circle_offset_y = 0;  // Circle_Dy
+  double circle_angle = 0;     // Circle_Ang
 };
 
 // Display geometry, fixed for the show.

@@ -144,7 +144,7 @@ void TileFlipGrid(Show& sh, int16_t& mode) {
   sh.fx.C_i = 1;
   do {
     sh.fx.Trans_Done = false;
-    sh.tv.Frm_Cnt = 0;
+    sh.tv.frame = 0;
     RunFrames(sh, [&] {
       ClearBand(sh, m, cell_w, cell_h);
       const Phase ph = PhaseOf(AdvanceCounter(sh, s), kT);

@@ -43,10 +43,10 @@ void CopyTile(Show& sh, Tile t, gdi::HDC picture, int height) {
   gdi::BitBlt(sh.Display(), x, y, CLng(r.w), height, picture, x, y, gdi::SRCCOPY);
 }
 
-// One wipe: V_i from 0 to Cell_H by Move_Step, each step drawn, refreshed and yielded.
+// One wipe: V_i from 0 to Cell_H by tv.frame_step, each step drawn, refreshed and yielded.
 template <class Step>
 void Wipe(Show& sh, Step&& step) {
-  const double step_size = sh.tv.Move_Step;
+  const double step_size = sh.tv.frame_step;
   for (sh.fx.V_i = 0; sh.fx.V_i <= sh.fx.Cell_H; sh.fx.V_i += step_size) {
     step(sh.fx.V_i);
     EndFrame(sh);
@@ -84,7 +84,7 @@ void TurnSet(Show& sh, const TileSet& set, bool wipes, bool last) {
 
 void TileFlipCheckerSets(Show& sh, int16_t& kind) {
   SetStepTable(sh, 24, 12);
-  sh.tv.Move_Step = 1;
+  sh.tv.frame_step = 1;
   sh.fx.Cell_W = sh.W() / 4.0;
   sh.fx.Cell_H = sh.H() / 4.0;
   const bool wipes = kind == 1;
@@ -97,7 +97,7 @@ void TileFlipCheckerSets(Show& sh, int16_t& kind) {
   }
   TurnSet(sh, kOddSet, wipes, false);
   sh.fx.Trans_Done = false;
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   // Hide the finished odd tiles and bring OLD back into the even ones.
   if (wipes) {
     Wipe(sh, [&](double v) {

@@ -31,7 +31,7 @@ void FlipNestedFrames(Show& sh) {
     const int k = sh.fx.C_i;
     const Stage& st = kStages[k - 1];
     sh.fx.Trans_Done = false;
-    sh.tv.Frm_Cnt = 0;
+    sh.tv.frame = 0;
     SetStepTable(sh, 2 * st.T, st.T);
     const Panel panel = PanelOf(st.axis, StageRect(sh, k));
     // Only the ring between this rectangle and the next shows the turn.

@@ -28,7 +28,7 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
     const int iw = CLng((K - 2) * cw), ih = CLng((K - 2) * ch);
 
     sh.fx.Trans_Done = false;
-    sh.tv.Frm_Cnt = 0;
+    sh.tv.frame = 0;
     RunFrames(sh, [&] {
       if (r == 1) {
         ClearDisplay(sh);

@@ -42,7 +42,7 @@ void FlipShow(Show& sh) {
     DrawQuadrantTurns(sh, layout.RowPair(ph.half), picture, ph.half, T, ph.k);
   });
   // The last pass is the checkerboard flip itself, started afresh after the passes before it.
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   sh.fx.Trans_Done = false;
   TileFlipChecker(sh);
 }

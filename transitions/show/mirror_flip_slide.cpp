@@ -29,7 +29,7 @@ void DrawCard(Show& sh, const Slide& slide, gdi::HDC picture, const Phase& ph) {
   }
 }
 
-// A pair of passes, front to back and back to front; each frame moves the card by Move_Step,
+// A pair of passes, front to back and back to front; each frame moves the card by tv.frame_step,
 // outwards (+1) or back (-1).
 void Pair(Show& sh, Slide& slide, gdi::HDC front, int sense) {
   const gdi::HDC back = BackFaceDC(sh);
@@ -47,7 +47,7 @@ void Pair(Show& sh, Slide& slide, gdi::HDC front, int sense) {
             PassEnd(sh, pass[1], slide.ofs, 0);
           }
         },
-        [&] { slide.ofs = Wrap16(slide.ofs + sense * sh.tv.Move_Step); });
+        [&] { slide.ofs = Wrap16(slide.ofs + sense * sh.tv.frame_step); });
   }
 }
 
@@ -58,14 +58,14 @@ void MirrorFlipSlide(Show& sh, int16_t& direction) {
   const MirrorFlip flip = down ? MirrorFlip::UpsideDown : MirrorFlip::LeftRight;
   const int limit = down ? sh.H() : sh.W();
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.turn_speed;
+  sh.tv.frame_step = sh.opt.turn_speed;
   Slide slide{down ? StripAxis::Rows : StripAxis::Columns};
 
   BuildMirroredBackFace(sh, sh.OldDC(), flip);
   // A card that does not move (a speed of 0) would never leave: one pair and back.
   do {
     Pair(sh, slide, sh.OldDC(), +1);
-  } while (slide.ofs <= limit && sh.tv.Move_Step > 0);
+  } while (slide.ofs <= limit && sh.tv.frame_step > 0);
 
   BuildMirroredBackFace(sh, sh.NewDC(), flip);
   do {

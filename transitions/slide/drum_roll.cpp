@@ -49,7 +49,7 @@ SlideCopy InCopy(int kind, int t, int W, int H) {
   }
 }
 
-// One slide: frames at t = travel_step * Frm_Cnt until the next t passes the area's size. The
+// One slide: frames at t = travel_step * tv.frame until the next t passes the area's size. The
 // frame that passes it is never shown: the slide-out clears it, the slide-in leaves it under
 // whatever is drawn next.
 void RunSlide(Show& sh, int kind, bool bring_in) {
@@ -57,15 +57,15 @@ void RunSlide(Show& sh, int kind, bool bring_in) {
   const int s = std::max<int>(1, sh.opt.turn_speed);
   const int step = std::max<int>(1, sh.opt.travel_step);
   const int limit = kind < 2 ? sh.W() : sh.H();
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   for (;;) {
     ClearDisplay(sh);
-    const int t = step * sh.tv.Frm_Cnt;
+    const int t = step * sh.tv.frame;
     const SlideCopy c = bring_in ? InCopy(kind, t, sh.W(), sh.H()) : OutCopy(kind, t, sh.W(), sh.H());
 
     gdi::BitBlt(sh.Display(), c.x, c.y, c.w, c.h, bring_in ? sh.NewDC() : sh.OldDC(), 0, 0, gdi::SRCCOPY);
-    sh.tv.Frm_Cnt = Wrap16(sh.tv.Frm_Cnt + s);
-    if (step * sh.tv.Frm_Cnt > limit) {
+    sh.tv.frame = Wrap16(sh.tv.frame + s);
+    if (step * sh.tv.frame > limit) {
       if (!bring_in) ClearDisplay(sh);
       return;
     }

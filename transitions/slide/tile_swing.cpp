@@ -38,7 +38,7 @@ constexpr std::array<Route, 4> kRoutes = {{
 void FlyLeg(Show& sh, const Leg& leg, int32_t N) {
   auto& fx = sh.fx;
   const gdi::HDC src = leg.from_new ? sh.NewDC() : sh.OldDC();
-  for (int C_i = 1; C_i <= sh.tv.Move_Step; ++C_i) {
+  for (int C_i = 1; C_i <= sh.tv.frame_step; ++C_i) {
     for (int32_t C_j = 1; C_j <= N; ++C_j) {
       fx.Tile_X[C_j] += leg.sx * fx.Step_X[C_j];
       fx.Tile_Y[C_j] += leg.sy * fx.Step_Y[C_j];
@@ -82,21 +82,21 @@ void TileSwing(Show& sh, int16_t& kind) {
     fx.Tile_X[i] = fx.Tile_X2[i];
     fx.Tile_Y[i] = fx.Tile_Y2[i];
   }
-  tv.Move_Step = 60;
-  tv.Circle_R = 3 * (sh.geo.half_height - sh.opt.travel_step / 2.0) / 4;
+  tv.frame_step = 60;
+  tv.circle_radius = 3 * (sh.geo.half_height - sh.opt.travel_step / 2.0) / 4;
 
   // Slots spread evenly, clockwise from just right of the top; the slot is where the tile's
   // top-left corner lies with the tile centred on the circle.
   for (int32_t i = 1; i <= N; ++i) {
-    tv.Circle_Ang = (6.28318530717958 * ((i * 60.0) / N)) / 60 - 1.570796326794895;
-    tv.Circle_Dx = VbInt(tv.Circle_R * std::cos(tv.Circle_Ang));
-    tv.Circle_Dy = VbInt(tv.Circle_R * std::sin(tv.Circle_Ang));
-    Coord_V[i] = sh.geo.half_width + tv.Circle_Dx - kTile / 2.0;
-    Coord_I[i] = CInt(sh.geo.half_height + tv.Circle_Dy - kTile / 2.0);
+    tv.circle_angle = (6.28318530717958 * ((i * 60.0) / N)) / 60 - 1.570796326794895;
+    tv.circle_offset_x = VbInt(tv.circle_radius * std::cos(tv.circle_angle));
+    tv.circle_offset_y = VbInt(tv.circle_radius * std::sin(tv.circle_angle));
+    Coord_V[i] = sh.geo.half_width + tv.circle_offset_x - kTile / 2.0;
+    Coord_I[i] = CInt(sh.geo.half_height + tv.circle_offset_y - kTile / 2.0);
   }
   for (int32_t i = 1; i <= N; ++i) {
-    fx.Step_X[i] = (Coord_V[i] - fx.Tile_X[i]) / tv.Move_Step;
-    fx.Step_Y[i] = (Coord_I[i] - fx.Tile_Y[i]) / tv.Move_Step;
+    fx.Step_X[i] = (Coord_V[i] - fx.Tile_X[i]) / tv.frame_step;
+    fx.Step_Y[i] = (Coord_I[i] - fx.Tile_Y[i]) / tv.frame_step;
   }
 
   if (kind < 1 || kind > 4) return;

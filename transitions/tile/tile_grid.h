@@ -12,7 +12,7 @@ namespace mv {
 // Strip thickness and half-turn span of every tile flip.
 inline constexpr int16_t kTileT = 12;
 
-// On entry: Step_Tbl(0) = 24, Step_Tbl(1) = 12, Cell_W = W / 4 and Cell_H = H / 4 as reals.
+// On entry: turn_spans[0] = 24, turn_spans[1] = 12, Cell_W = W / 4 and Cell_H = H / 4 as reals.
 void SetUpTileGrid(Show& sh);
 
 // The grid's column origins 0, Cell_W, half_width, half_width + Cell_W, and the row origins likewise.

@@ -27,7 +27,7 @@ GroupedRun RunThreePanels(test::EffectHarness& h, GroupEndFrame shown) {
   h.Run(setup);
   Show& sh = h.show;
   sh.opt.turn_speed = 5;
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   sh.fx.Trans_Done = false;
 
   GroupedRun out;

@@ -105,7 +105,7 @@ TEST(CubeTurnPanels, RowPanelsTurnUpward) {
 
 TEST(CubeTurnPanels, AnyOtherAxisShowsOnlyTheBackground) {
   EffectHarness h(64, 48);
-  h.tv.Frm_Cnt = 0;
+  h.tv.frame = 0;
   h.fx.Trans_Done = false;
   int16_t axis = 3, count = 2;
   std::vector<gdi::DrawCall> calls;
@@ -309,8 +309,8 @@ TEST(CubeTurnQuadrants, AnyOtherOrderDrawsNothing) {
   gdi::SetRecorder({});
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(h.fx.Trans_Done);
-  EXPECT_EQ(h.tv.Step_Tbl[0], 48);
-  EXPECT_EQ(h.tv.Step_Tbl[1], 24);
+  EXPECT_EQ(h.tv.turn_spans[0], 48);
+  EXPECT_EQ(h.tv.turn_spans[1], 24);
 }
 
 }  // namespace
