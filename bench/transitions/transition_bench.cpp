@@ -68,7 +68,7 @@ class BareDisplay : public OffscreenShow {
     }
     SetSpeed(speed);
     tv.frame = 0;
-    fx.Trans_Done = false;
+    fx.transition_done = false;
   }
 
   int64_t frames = 0;

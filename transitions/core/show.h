@@ -78,12 +78,23 @@ struct Geometry {
 
 // Scratch shared by the effects, and the two transition flags.
 struct EffectScratch {
-  int16_t Lp_Rev = 0, C_i = 0;
-  double Cell_W = 0, Cell_H = 0;
-  double V_i = 0;
-  std::vector<double> Tile_Dir, Tile_X, Tile_Y, Tile_X2, Tile_Y2, Step_X, Step_Y;
-  bool Trans_Done = false;
-  bool Stop_Flg = false;
+  int16_t group = 0;       // C_i: the group, band, pass or ring being drawn
+  double cell_width = 0;   // Cell_W
+  double cell_height = 0;  // Cell_H
+  // V_i: the checker-set wipes' depth into each tile. The cube effects also write their pass,
+  // quadrant or tile number here; nothing reads those.
+  double wipe_depth = 0;
+  std::vector<double> tile_directions;  // Tile_Dir: each drifting tile's direction (1-4)
+  // Two tables of tile corners (index 0 unused): the tile swing moves tiles from their homes in
+  // the second table; the grid turns keep the band tiles in the first and mode 9's rows in the
+  // second.
+  std::vector<double> tile_left, tile_top;                // Tile_X, Tile_Y
+  std::vector<double> second_tile_left, second_tile_top;  // Tile_X2, Tile_Y2
+  std::vector<double> tile_step_x, tile_step_y;           // Step_X, Step_Y: a swing frame's move
+  bool transition_done = false;                           // Trans_Done
+  // Stop_Flg: set when the window closes, which ends the long loops early; the drift loops also
+  // use it as their phase-end flag.
+  bool stop_requested = false;
 };
 
 // Everything a transition reads and writes. The owners (the engine's display window, or a test

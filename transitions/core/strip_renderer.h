@@ -117,7 +117,7 @@ void DrawStrip(Show& sh, const PanelFace& pf, int T, int k, int i, int j);
 
 // One strip loop serving several panels, strip-major: for each i, strip i of every panel in the
 // given order (a panel with fewer strips drops out once its strips are drawn), each panel's j
-// counted down from its own start. Lp and Lp_Rev follow the loop.
+// counted down from its own start.
 void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k);
 
 // Strip-major order over several items: strip 0 of every item that has one, then strip 1, and so

@@ -41,9 +41,9 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
   std::vector<int> Band_X(size_t(q), 0), Band_Y(size_t(q), 0);
   SetStepTable(sh, 2 * T, T);
   sh.tv.frame_step = sh.opt.travel_step;
-  sh.fx.V_i = q;
+  sh.fx.wipe_depth = q;
   FaceFlag faces;
-  sh.fx.Stop_Flg = false;
+  sh.fx.stop_requested = false;
 
   const int W = sh.W(), H = sh.H();
   const bool columns = orientation == 1;

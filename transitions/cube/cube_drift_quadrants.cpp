@@ -37,9 +37,9 @@ void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   sh.tv.frame_step = sh.opt.travel_step;
   // Offsets of quadrants 1 to 4 (element 0 unused): across and down.
   std::array<int, 5> Move_Cnt_Y{}, Move_Cnt_T{};
-  sh.fx.V_i = 5;
+  sh.fx.wipe_depth = 5;
   FaceFlag faces;
-  sh.fx.Stop_Flg = false;
+  sh.fx.stop_requested = false;
 
   const int B = IntDiv(sh.W(), Cut_P);
   using enum Quadrant;

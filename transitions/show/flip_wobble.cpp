@@ -81,11 +81,11 @@ void Flip(Show& sh, Layers layers) {
 
 void Wobble(Show& sh, Layers layers) {
   SetStepTable(sh, 2 * T, T);
-  for (sh.fx.C_i = 0; sh.fx.C_i <= 8; ++sh.fx.C_i) {
-    if (sh.fx.C_i == 4) {
+  for (sh.fx.group = 0; sh.fx.group <= 8; ++sh.fx.group) {
+    if (sh.fx.group == 4) {
       Flip(sh, layers);
     } else {
-      Tilt(sh, layers, sh.fx.C_i);
+      Tilt(sh, layers, sh.fx.group);
     }
   }
   FinishTransition(sh);

@@ -134,7 +134,7 @@ Drum DrumInit(Show& sh, int d) {
 
 // The drum rolling across the cleared area, OLD wound around it: columns for directions 0 and 1
 // (moving 2s pixels and 4 path points a frame), rows for 2 and 3 (2 pixels and 2 points at every
-// speed). Returns on its position limit or when Stop_Flg is set.
+// speed). Returns on its position limit or when stop_requested is set.
 void DrumPass(Show& sh, Drum& dr, int d) {
   const bool columns = d < 2;
   const int W = sh.W(), H = sh.H();
@@ -177,7 +177,7 @@ void DrumPass(Show& sh, Drum& dr, int d) {
         if (Src_Pos > L) break;
         // Reached only from the second line on, so only in frames whose phase is below L.
         if (forward ? along_off > L : along_off < -L) return;
-        if (sh.fx.Stop_Flg) return;
+        if (sh.fx.stop_requested) return;
       }
       // Lines 0..p-1 on the path indexes p down to 1 (line 0 on index 0 when p is 0).
       Src_Pos = 0;
@@ -186,10 +186,10 @@ void DrumPass(Show& sh, Drum& dr, int d) {
         copy_line(Tbl_Idx, Src_Pos);
         if (--Tbl_Idx < 1) break;
         ++Src_Pos;
-        if (sh.fx.Stop_Flg) break;
+        if (sh.fx.stop_requested) break;
       }
       EndFrame(sh);
-      if (sh.fx.Stop_Flg) return;
+      if (sh.fx.stop_requested) return;
     }
   }
 }
@@ -214,7 +214,7 @@ void DrumRoll(Show& sh, int16_t& direction) {
   SlideOutOld(sh, d);
   Drum dr = DrumInit(sh, d);
   if (d >= 0 && d <= 3) DrumPass(sh, dr, d);
-  // A pass left early on Stop_Flg still ends with NEW slid in and finished.
+  // A pass left early on stop_requested still ends with NEW slid in and finished.
   ClearDisplay(sh);
   SlideInNew(sh, d);
   FinishTransition(sh);

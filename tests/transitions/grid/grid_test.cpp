@@ -72,7 +72,7 @@ TEST_P(BandLoop, CountsEachBandFromZeroAndWritesTheWorkValues) {
   EXPECT_EQ(counters, want);
   // One refresh per frame, then the dispatcher's own after the final blit.
   EXPECT_EQ(r.frame_count, static_cast<int>(want.size()) + 1);
-  EXPECT_TRUE(h.fx.Trans_Done);
+  EXPECT_TRUE(h.fx.transition_done);
   EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
 }
 
