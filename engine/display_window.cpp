@@ -145,9 +145,9 @@ void DisplayWindow::OnLoad() {
   ReturnFreedMemory();
 
   Display.Move(CLng((tk::ScreenWidthPx() - W()) / 2.0), CLng((tk::ScreenHeightPx() - H()) / 2.0), W(), H());
-  tv.Frm_Cnt = 0;
+  tv.frame = 0;
   Timer3.SetInterval(opt.Interval_Sec == 0 ? 1 : opt.Interval_Sec * 1000);
-  fx.Trans_Done = false;
+  fx.transition_done = false;
   lbl_Seq.SetAutoSize(true);
 
   if (opt.Bgm_Kind == 1) {
@@ -267,7 +267,7 @@ void DisplayWindow::NextTransition() {
 
 void DisplayWindow::RunCurrentTransition() {
   RunTransition(show, Trans_No);
-  if (Trans_No == kTransitionCount && program.opt.Trans_Order == 0 && fx.Trans_Done) Trans_No = 0;
+  if (Trans_No == kTransitionCount && program.opt.Trans_Order == 0 && fx.transition_done) Trans_No = 0;
 }
 
 void DisplayWindow::HandOverToMirrorBuffer(gdi::HDC picture_dc) {
@@ -297,9 +297,9 @@ void DisplayWindow::SetCaption(bool at_start) {
 void DisplayWindow::Timer3_Timer() {
   if (Busy_Flg) return;
   const BusyScope busy(Busy_Flg);
-  fx.Trans_Done = false;
+  fx.transition_done = false;
   NextTransition();
-  tv.Frm_Cnt = 0;
+  tv.frame = 0;
   pics.Buf_Toggle ^= 1;
   NextPicture();
   SetCaption(false);
@@ -312,7 +312,7 @@ void DisplayWindow::Timer3_Timer() {
 // --- Closing -------------------------------------------------------------------------------
 
 void DisplayWindow::OnQueryUnload(int& /*cancel*/, int /*unloadMode*/) {
-  fx.Stop_Flg = true;
+  fx.stop_requested = true;
   DeleteHandOverFile();
 }
 

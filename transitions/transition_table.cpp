@@ -293,7 +293,7 @@ EffectBinding BindingOf(Proc p) {
 void RunTransition(Show& sh, int number) {
   // A frame's clear and strips are drawn together when the frame is shown.
   const gdi::HeldDraws held;
-  sh.fx.Stop_Flg = false;
+  sh.fx.stop_requested = false;
   gdi::SetStretchBltMode(sh.Display(), gdi::COLORONCOLOR);
   if (number >= 1 && number <= kTransitionCount) {
     const TransitionEntry& e = kTable[static_cast<size_t>(number - 1)];

@@ -98,7 +98,7 @@ struct ProcInfo {
 };
 
 // Runs transition `number` (1..140; any other number runs nothing) to its end and shows the
-// result. Clears Stop_Flg first. Which number comes next is the engine's choice.
+// result. Clears stop_requested first. Which number comes next is the engine's choice.
 void RunTransition(Show& sh, int number);
 
 }  // namespace mv

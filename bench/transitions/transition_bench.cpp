@@ -67,8 +67,8 @@ class BareDisplay : public OffscreenShow {
       Random().Script({static_cast<float>(lcg >> 8) / 16777216.0f});
     }
     SetSpeed(speed);
-    tv.Frm_Cnt = 0;
-    fx.Trans_Done = false;
+    tv.frame = 0;
+    fx.transition_done = false;
   }
 
   int64_t frames = 0;

@@ -270,7 +270,7 @@ TEST_F(ShowTest, RandomOrderDoesNotWrapAfter140) {
   b.opt.Trans_Order = 1;
   Random().Script({0.9999f});  // the start's draw: the last rank of a full bag, transition 140
   DisplayWindow& w = Start();
-  EXPECT_TRUE(w.fx.Trans_Done);
+  EXPECT_TRUE(w.fx.transition_done);
   EXPECT_EQ(w.Trans_No, 140);
 }
 
@@ -471,10 +471,10 @@ TEST_F(ShowTest, ATickDuringAPictureChangeStartsNoSecondOne) {
     if (call.op != gdi::DrawCall::Op::Yield || ++yields != 1) return;
     busy_inside = w.Busy_Flg;
     const auto before =
-        std::make_tuple(w.Img_No, w.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
+        std::make_tuple(w.Img_No, w.Trans_No, w.tv.frame, w.pics.Buf_Toggle, w.fx.transition_done);
     w.Timer3_Timer();
     unchanged =
-        before == std::make_tuple(w.Img_No, w.Trans_No, w.tv.Frm_Cnt, w.pics.Buf_Toggle, w.fx.Trans_Done);
+        before == std::make_tuple(w.Img_No, w.Trans_No, w.tv.frame, w.pics.Buf_Toggle, w.fx.transition_done);
   });
   w.Timer3_Timer();
   gdi::SetRecorder({});
@@ -673,9 +673,9 @@ TEST_F(ShowTest, EndShowInOrder) {
     EXPECT_EQ(transcript, c.transcript);
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(CursorCount() - cursor_base, c.cursor_after);
-    // The unload ran before the end: Stop_Flg set and the hand-over bitmap gone.
+    // The unload ran before the end: stop_requested set and the hand-over bitmap gone.
     EXPECT_EQ(w.Loaded(), !c.ends);
-    EXPECT_EQ(w.fx.Stop_Flg, c.ends);
+    EXPECT_EQ(w.fx.stop_requested, c.ends);
     EXPECT_EQ(std::filesystem::exists(HandOverFile()), !c.ends);
     if (!c.ends) {
       // The show goes on: the next change runs as usual.
@@ -709,7 +709,7 @@ TEST_F(ShowTest, ClosedMidTransitionTheProgramEndsAndNothingMoreIsDrawn) {
   EXPECT_EQ(yields, 2);
   EXPECT_FALSE(w.Loaded());
   EXPECT_EQ(draws_after_close, 0);
-  EXPECT_TRUE(w.fx.Stop_Flg);
+  EXPECT_TRUE(w.fx.stop_requested);
   EXPECT_FALSE(std::filesystem::exists(HandOverFile()));
   EXPECT_FALSE(w.Busy_Flg);
 }

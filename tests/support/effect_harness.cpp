@@ -193,17 +193,17 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
   // The entry state of the effect contract.
   SetSpeed(o.speed);
   pics.Buf_Toggle = o.new_buffer;
-  tv.Frm_Cnt = 0;
-  fx.Trans_Done = false;
-  fx.Stop_Flg = true;  // RunTransition must clear it
+  tv.frame = 0;
+  fx.transition_done = false;
+  fx.stop_requested = true;  // RunTransition must clear it
   if (o.poison_stale) {
-    tv.Step_Tbl = {-3, 7, -11, 13};
-    tv.Move_Step = -5;
+    tv.turn_spans = {-3, 7, -11, 13};
+    tv.frame_step = -5;
     tv.work.Work_A = 123.25f, tv.work.Work_B = -77.5f;
-    tv.Circle_R = 999, tv.Circle_Dx = -3, tv.Circle_Dy = 5, tv.Circle_Ang = 7;
-    fx.Lp_Rev = 31, fx.C_i = -13;
-    fx.Cell_W = 3.5, fx.Cell_H = -2.5;
-    fx.V_i = 17.5;
+    tv.circle_radius = 999, tv.circle_offset_x = -3, tv.circle_offset_y = 5, tv.circle_angle = 7;
+    fx.group = -13;
+    fx.cell_width = 3.5, fx.cell_height = -2.5;
+    fx.wipe_depth = 17.5;
   }
   const gdi::Surface display = gdi::BitmapSurface(DisplayBitmap());
   for (int y = 0; y < height_; ++y) {
@@ -222,7 +222,7 @@ EffectRun EffectHarness::Run(const RunOptions& o) {
                        call.op == gdi::DrawCall::Op::BitBlt;
     if (draws && !active.first_draw_seen) {
       active.first_draw_seen = true;
-      active.run.stop_flg_at_entry = fx.Stop_Flg;
+      active.run.stop_requested_at_entry = fx.stop_requested;
     }
   });
   try {

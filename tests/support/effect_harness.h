@@ -75,7 +75,7 @@ struct RunOptions {
   // A run that refreshes or yields more often than this is stopped and fails the test.
   int max_frames = 20000;
   // Called at every yield to the event loop (1-based count), between frames: the place to set
-  // Stop_Flg or look at the state.
+  // stop_requested or look at the state.
   std::function<void(int yield_no, Show& show)> on_yield;
   // Called at every refresh of Display with the frame just shown (1-based count).
   std::function<void(int frame_no, const QImage& frame)> on_frame;
@@ -88,10 +88,10 @@ struct EffectRun {
   QImage last_frame;                 // Display at the last refresh (null when nothing refreshed)
   std::vector<gdi::DrawCall> calls;  // FillBox, StretchBlt, BitBlt, Refresh, Yield in order
   std::vector<SleepCall> sleeps;
-  bool stop_flg_at_entry = false;  // Stop_Flg as the effect's first draw call saw it
-  bool runaway = false;            // stopped at max_frames (the test has failed)
-  bool buffers_untouched = true;   // buffers 0 and 1: same DCs, bitmaps and pixels as before
-  bool display_dc_kept = true;     // Display's DC still holds its own bitmap
+  bool stop_requested_at_entry = false;  // stop_requested as the effect's first draw call saw it
+  bool runaway = false;                  // stopped at max_frames (the test has failed)
+  bool buffers_untouched = true;         // buffers 0 and 1: same DCs, bitmaps and pixels as before
+  bool display_dc_kept = true;           // Display's DC still holds its own bitmap
 };
 
 // The display state of the show at W x H (an OffscreenShow): buffers 0 and 1 loaded with the

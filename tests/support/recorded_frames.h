@@ -61,7 +61,7 @@ inline EffectRun RunT(EffectHarness& h, int16_t transition, int16_t speed, bool 
   return h.Run(o);
 }
 
-// A run during which the display window is asked to close (Stop_Flg set) at the given yield.
+// A run during which the display window is asked to close (stop_requested set) at the given yield.
 inline EffectRun RunClosedAt(EffectHarness& h, int16_t transition, int16_t speed, int at_yield,
                              bool keep_frames = false) {
   RunOptions o;
@@ -69,7 +69,7 @@ inline EffectRun RunClosedAt(EffectHarness& h, int16_t transition, int16_t speed
   o.speed = speed;
   o.keep_frames = keep_frames;
   o.on_yield = [at_yield](int n, Show& sh) {
-    if (n == at_yield) sh.fx.Stop_Flg = true;
+    if (n == at_yield) sh.fx.stop_requested = true;
   };
   return h.Run(o);
 }

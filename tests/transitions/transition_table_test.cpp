@@ -128,8 +128,8 @@ TEST(RunTransition, NumberOutsideTheTableRunsNothingAndRefreshesOnce) {
     EXPECT_EQ(r.calls[0].op, gdi::DrawCall::Op::Refresh);
     EXPECT_EQ(r.calls[0].dst, h.DisplayDC());
     EXPECT_EQ(test::FirstDifference(r.last_frame, h.OldPicture()), "");
-    EXPECT_FALSE(h.fx.Trans_Done);
-    EXPECT_FALSE(h.fx.Stop_Flg);
+    EXPECT_FALSE(h.fx.transition_done);
+    EXPECT_FALSE(h.fx.stop_requested);
   }
 }
 
@@ -140,15 +140,15 @@ TEST(RunTransition, SetsColorOnColor) {
   o.transition = 140;
   h.Run(o);
   EXPECT_EQ(gdi::GetStretchBltMode(h.DisplayDC()), gdi::COLORONCOLOR);
-  EXPECT_TRUE(h.fx.Trans_Done);
+  EXPECT_TRUE(h.fx.transition_done);
 }
 
-// Procedures that return with Stop_Flg set: they use it as their phase flag.
-bool LeavesStopFlg(int n) {
+// Procedures that return with stop_requested set: they use it as their phase flag.
+bool LeavesStopRequested(int n) {
   return (n >= 88 && n <= 91) || (n >= 102 && n <= 112);
 }
-// The two stretches end without touching Trans_Done.
-bool LeavesTransDoneFalse(int n) {
+// The two stretches end without touching transition_done.
+bool LeavesTransitionDoneFalse(int n) {
   return n == 62 || n == 63;
 }
 
@@ -160,9 +160,9 @@ void CheckContract(EffectHarness& h, const RunOptions& o) {
   ASSERT_FALSE(r.runaway);
   ASSERT_GE(r.frame_count, 1);
   EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
-  EXPECT_EQ(h.fx.Trans_Done, !LeavesTransDoneFalse(o.transition));
-  EXPECT_EQ(h.fx.Stop_Flg, LeavesStopFlg(o.transition));
-  EXPECT_FALSE(r.stop_flg_at_entry);
+  EXPECT_EQ(h.fx.transition_done, !LeavesTransitionDoneFalse(o.transition));
+  EXPECT_EQ(h.fx.stop_requested, LeavesStopRequested(o.transition));
+  EXPECT_FALSE(r.stop_requested_at_entry);
   EXPECT_TRUE(r.buffers_untouched);
   EXPECT_TRUE(r.display_dc_kept);
   EXPECT_EQ(h.pics.Buf_Toggle, o.new_buffer);

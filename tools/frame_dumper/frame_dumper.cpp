@@ -275,8 +275,8 @@ int Run(const Options& o) {
 
   // Display holds the whole OLD picture, as after every transition but the show's first.
   gdi::BitBlt(display.DisplayDC(), 0, 0, W, H, pics.OldDC(), 0, 0, gdi::SRCCOPY);
-  display.tv.Frm_Cnt = 0;
-  display.fx.Trans_Done = false;
+  display.tv.frame = 0;
+  display.fx.transition_done = false;
   RunTransition(display.show, o.transition);
 
   display.WriteSheet();

@@ -43,8 +43,7 @@ void DrawCubePairs(Show& sh, std::span<const CubeFace> faces, int T, int c) {
       faces, [T](const CubeFace& f) { return StripCount(f.panel, T); },
       [&](const CubeFace& f, int i, int n) {
         const int j = n - 1 - i;
-        sh.fx.Lp_Rev = Wrap16(j);
-        sh.fx.C_i = f.index;
+        sh.fx.group = f.index;
         DrawCubeStrip(sh, f, T, c, i, j);
       });
 }
@@ -56,7 +55,7 @@ void WriteCubeWork(Show& sh, int c) {
 }
 
 void EndPass(Show& sh, gdi::HDC arrived) {
-  sh.fx.Trans_Done = true;
+  sh.fx.transition_done = true;
   gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), arrived, 0, 0, gdi::SRCCOPY);
 }
 

@@ -21,7 +21,7 @@ namespace mv {
 
 enum class CubeSide : uint8_t { Pair, Mirrored };
 
-// One panel turning as a cube: its pair kind, the two pictures, the panel index (kept in C_i
+// One panel turning as a cube: its pair kind, the two pictures, the panel index (kept in fx.group
 // while its strips are drawn) and the whole-pixel offset its strips are drawn at (drifting
 // cubes; the source strips never move).
 struct CubeFace {
@@ -49,7 +49,7 @@ inline void DrawCubePairs(Show& sh, std::initializer_list<CubeFace> faces, int T
 // The work values of a drawn cube frame: Work_A = 2T - c, Work_B = T - c.
 void WriteCubeWork(Show& sh, int c);
 
-// The end of one pass: Trans_Done set and the picture arrived at blitted over all of Display.
+// The end of one pass: transition_done set and the picture arrived at blitted over all of Display.
 void EndPass(Show& sh, gdi::HDC arrived);
 
 }  // namespace mv

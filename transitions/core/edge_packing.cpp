@@ -3,7 +3,7 @@
 namespace mv {
 
 void WriteDoorAnchors(Show& sh, Half half) {
-  const int c = sh.tv.Frm_Cnt;
+  const int c = sh.tv.frame;
   const int twoT = 2 * HalfSpan(sh);
   if (half == Half::First) sh.tv.work.Work_A = Sng(twoT - c);
 }

@@ -30,7 +30,7 @@ inline void Refresh(Show& sh) {
   sh.host.RefreshDisplay();
 }
 
-// Lets pending events run once (input may set Stop_Flg meanwhile).
+// Lets pending events run once (input may set stop_requested meanwhile).
 inline void Yield(Show& sh) {
   sh.host.DoEvents();
 }
@@ -46,10 +46,10 @@ inline void EndFrame(Show& sh) {
   Yield(sh);
 }
 
-// The last drawing of a transition: Trans_Done first, so a frame loop that calls this ends after
+// The last drawing of a transition: transition_done first, so a frame loop that calls this ends after
 // the current frame; then the whole NEW picture, without a refresh.
 inline void FinishTransition(Show& sh) {
-  sh.fx.Trans_Done = true;
+  sh.fx.transition_done = true;
   gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), sh.NewDC(), 0, 0, gdi::SRCCOPY);
 }
 

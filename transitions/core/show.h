@@ -53,14 +53,19 @@ constexpr int16_t HalfTurnSpeed(int16_t speed) {
 
 // Transition counters and work values, kept across frames.
 struct TransitionVars {
-  int16_t Frm_Cnt = 0;
-  std::array<int16_t, 4> Step_Tbl{};
-  int16_t Move_Step = 0;
+  int16_t frame = 0;                    // Frm_Cnt: the frame counter c, stepped by s
+  std::array<int16_t, 4> turn_spans{};  // Step_Tbl: [0] whole turn 2T, [1] half turn T
+  int16_t frame_step = 0;               // Move_Step: how far a moving piece goes each frame
   // Written with each drawn frame of the turns (2T - c, T - c); nothing reads them.
   struct {
     float Work_A = 0, Work_B = 0;
   } work;
-  double Circle_R = 0, Circle_Dx = 0, Circle_Dy = 0, Circle_Ang = 0;
+  // The tile swing's circle of slots: its radius, and the angle and offsets from the centre of
+  // the slot being placed.
+  double circle_radius = 0;    // Circle_R
+  double circle_offset_x = 0;  // Circle_Dx
+  double circle_offset_y = 0;  // Circle_Dy
+  double circle_angle = 0;     // Circle_Ang
 };
 
 // Display geometry, fixed for the show.
@@ -73,12 +78,23 @@ struct Geometry {
 
 // Scratch shared by the effects, and the two transition flags.
 struct EffectScratch {
-  int16_t Lp_Rev = 0, C_i = 0;
-  double Cell_W = 0, Cell_H = 0;
-  double V_i = 0;
-  std::vector<double> Tile_Dir, Tile_X, Tile_Y, Tile_X2, Tile_Y2, Step_X, Step_Y;
-  bool Trans_Done = false;
-  bool Stop_Flg = false;
+  int16_t group = 0;       // C_i: the group, band, pass or ring being drawn
+  double cell_width = 0;   // Cell_W
+  double cell_height = 0;  // Cell_H
+  // V_i: the checker-set wipes' depth into each tile. The cube effects also write their pass,
+  // quadrant or tile number here; nothing reads those.
+  double wipe_depth = 0;
+  std::vector<double> tile_directions;  // Tile_Dir: each drifting tile's direction (1-4)
+  // Two tables of tile corners (index 0 unused): the tile swing moves tiles from their homes in
+  // the second table; the grid turns keep the band tiles in the first and mode 9's rows in the
+  // second.
+  std::vector<double> tile_left, tile_top;                // Tile_X, Tile_Y
+  std::vector<double> second_tile_left, second_tile_top;  // Tile_X2, Tile_Y2
+  std::vector<double> tile_step_x, tile_step_y;           // Step_X, Step_Y: a swing frame's move
+  bool transition_done = false;                           // Trans_Done
+  // Stop_Flg: set when the window closes, which ends the long loops early; the drift loops also
+  // use it as their phase-end flag.
+  bool stop_requested = false;
 };
 
 // Everything a transition reads and writes. The owners (the engine's display window, or a test

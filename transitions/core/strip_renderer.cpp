@@ -61,7 +61,6 @@ void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k) {
       faces, [T](const PanelFace& pf) { return StripCount(pf.panel, T); },
       [&](const PanelFace& pf, int i, int n) {
         const int j = CountDownStart(pf.face, n) - i;
-        sh.fx.Lp_Rev = Wrap16(j);
         DrawStrip(sh, pf, T, k, i, j);
       });
 }
@@ -104,12 +103,12 @@ void DrawLayer(Show& sh, const CrossLayer& layer, int T, int k) {
   if (layer.bands <= 0) return;
   const Panel band0 = layer.Band(0);
   const int n = StripCount(band0, T);
-  sh.fx.Lp_Rev = Wrap16(CountDownStart(layer.face, n));
+  int16_t j = Wrap16(CountDownStart(layer.face, n));
   for (int i = 0; i < n; ++i) {
     for (int b = 0; b < layer.bands; ++b) {
-      DrawStrip(sh, PanelFace{layer.Band(b), layer.face}, T, k, i, sh.fx.Lp_Rev);
+      DrawStrip(sh, PanelFace{layer.Band(b), layer.face}, T, k, i, j);
     }
-    sh.fx.Lp_Rev = Wrap16(sh.fx.Lp_Rev - 1);
+    j = Wrap16(j - 1);
   }
 }
 

@@ -3,8 +3,8 @@
 // of the 4 x 4 grid, the cross layers and the two quadrant layouts. The frame loops that drive
 // them are in frame_loops.h.
 //
-// Notation used throughout: T is the half-turn span and strip thickness (Step_Tbl(1)), 2T the
-// whole-turn span (Step_Tbl(0)), c the frame counter Frm_Cnt, s the counter step, k the face's
+// Notation used throughout: T is the half-turn span and strip thickness (turn_spans[1]), 2T the
+// whole-turn span (turn_spans[0]), c the frame counter tv.frame, s the counter step, k the face's
 // inset factor (c in the first half, 2T - c in the second), i the strip index, j its count-down
 // twin and e the index (i or j) that drives the inset d = (k * e) \ 4.
 //
@@ -117,7 +117,7 @@ void DrawStrip(Show& sh, const PanelFace& pf, int T, int k, int i, int j);
 
 // One strip loop serving several panels, strip-major: for each i, strip i of every panel in the
 // given order (a panel with fewer strips drops out once its strips are drawn), each panel's j
-// counted down from its own start. Lp and Lp_Rev follow the loop.
+// counted down from its own start.
 void DrawStrips(Show& sh, std::span<const PanelFace> faces, int T, int k);
 
 // Strip-major order over several items: strip 0 of every item that has one, then strip 1, and so
@@ -170,19 +170,19 @@ constexpr Recede RecedeIn(Recede first, Half half) {
   return half == Half::First ? first : Other(first);
 }
 
-// Written once on entry by every turning effect: Step_Tbl(0) = 2T, Step_Tbl(1) = T.
+// Written once on entry by every turning effect: turn_spans[0] = 2T, turn_spans[1] = T.
 inline void SetStepTable(Show& sh, int16_t twoT, int16_t T) {
-  sh.tv.Step_Tbl[0] = twoT;
-  sh.tv.Step_Tbl[1] = T;
+  sh.tv.turn_spans[0] = twoT;
+  sh.tv.turn_spans[1] = T;
 }
 inline int HalfSpan(const Show& sh) {
-  return sh.tv.Step_Tbl[1];
+  return sh.tv.turn_spans[1];
 }
 
 // The counter step of a frame: c := c + s (16-bit, never clamped).
 inline int AdvanceCounter(Show& sh, int16_t s) {
-  sh.tv.Frm_Cnt = Wrap16(sh.tv.Frm_Cnt + s);
-  return sh.tv.Frm_Cnt;
+  sh.tv.frame = Wrap16(sh.tv.frame + s);
+  return sh.tv.frame;
 }
 
 // The frame's clear of the effects that need none: their first drawing covers all of Display.
@@ -195,7 +195,7 @@ inline void Backdrop(Show& sh, gdi::HDC picture) {
 
 // The work value 2T - c of a drawn frame: Work_A in the first half, Work_B in the second.
 inline void WriteWorkValue(Show& sh, Half half) {
-  (half == Half::First ? sh.tv.work.Work_A : sh.tv.work.Work_B) = Sng(2 * HalfSpan(sh) - sh.tv.Frm_Cnt);
+  (half == Half::First ? sh.tv.work.Work_A : sh.tv.work.Work_B) = Sng(2 * HalfSpan(sh) - sh.tv.frame);
 }
 
 // The group-end blit: the finished group's rectangle (rounded half to even) copied unstretched

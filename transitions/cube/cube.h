@@ -32,15 +32,15 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns);
 
 // Transitions 88-91: the 4 x 4 tiles tumble while they drift away along the pattern's paths
 // (1 right, 2 down, 3 each its own way of four, 4 each up-left or down-right) and come back
-// with the new picture. Returns with Stop_Flg set.
+// with the new picture. Returns with stop_requested set.
 void TileTumbleDrift(Show& sh, int16_t& pattern);  // pattern: Drift_Ptn
 
 // Transitions 102-106: the four quadrants keep turning as cubes (top row one way, bottom row the
-// other) while they drift apart along the pattern 1-5 and back. Returns with Stop_Flg set.
+// other) while they drift apart along the pattern 1-5 and back. Returns with stop_requested set.
 void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P);
 
 // Transitions 107-112: `count` column (orientation 1) or row (2) bands keep turning as cubes
-// while they drift apart by mode 1-6 and back. Returns with Stop_Flg set.
+// while they drift apart by mode 1-6 and back. Returns with stop_requested set.
 void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& count);
 
 }  // namespace mv

@@ -40,10 +40,10 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
   const int q = std::max<int>(count, 0);
   std::vector<int> Band_X(size_t(q), 0), Band_Y(size_t(q), 0);
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.travel_step;
-  sh.fx.V_i = q;
+  sh.tv.frame_step = sh.opt.travel_step;
+  sh.fx.wipe_depth = q;
   FaceFlag faces;
-  sh.fx.Stop_Flg = false;
+  sh.fx.stop_requested = false;
 
   const int W = sh.W(), H = sh.H();
   const bool columns = orientation == 1;
@@ -57,7 +57,7 @@ void CubeDriftBands(Show& sh, int16_t& orientation, int16_t& mode, int16_t& coun
                                CubeSide::Pair, 0, 0, Wrap16(b)});
     }
   }
-  const int d = sh.tv.Move_Step;
+  const int d = sh.tv.frame_step;
   std::vector<int>& moved = DriftsAcross(mode) ? Band_X : Band_Y;
 
   RunDriftAndReturn(

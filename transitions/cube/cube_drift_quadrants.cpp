@@ -34,19 +34,19 @@ Drift QuadrantDrift(int pattern, int d) {
 
 void CubeDriftQuadrants(Show& sh, int16_t& pattern, int16_t& Cut_P) {
   SetStepTable(sh, 2 * T, T);
-  sh.tv.Move_Step = sh.opt.travel_step;
+  sh.tv.frame_step = sh.opt.travel_step;
   // Offsets of quadrants 1 to 4 (element 0 unused): across and down.
   std::array<int, 5> Move_Cnt_Y{}, Move_Cnt_T{};
-  sh.fx.V_i = 5;
+  sh.fx.wipe_depth = 5;
   FaceFlag faces;
-  sh.fx.Stop_Flg = false;
+  sh.fx.stop_requested = false;
 
   const int B = IntDiv(sh.W(), Cut_P);
   using enum Quadrant;
   std::array<CubeFace, 4> cubes = {QuadrantCube(sh, TopLeft, B, 0, 0), QuadrantCube(sh, TopRight, B, 0, 0),
                                    QuadrantCube(sh, BottomLeft, B, 0, 0),
                                    QuadrantCube(sh, BottomRight, B, 0, 0)};
-  const Drift drift = QuadrantDrift(pattern, sh.tv.Move_Step);
+  const Drift drift = QuadrantDrift(pattern, sh.tv.frame_step);
   const int W = sh.W(), H = sh.H();
   const double hw = sh.geo.half_width, hh = sh.geo.half_height;
 

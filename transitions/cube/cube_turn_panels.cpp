@@ -44,7 +44,7 @@ void CubeTurnPanels(Show& sh, int16_t& axis, int16_t& count) {
 void CubeTurnThrice(Show& sh, int16_t& axis, int16_t& count) {
   SetStepTable(sh, 2 * T, T);
   RunRepeatedPasses(sh, 3, [&](int pass, gdi::HDC leaving, gdi::HDC arriving) {
-    sh.fx.V_i = pass;
+    sh.fx.wipe_depth = pass;
     const std::vector<CubeFace> faces = PanelLayout(sh, axis, count, leaving, arriving);
     RunCubeTurn(
         sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },

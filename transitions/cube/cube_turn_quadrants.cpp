@@ -55,7 +55,7 @@ void CubeTurnQuadrants(Show& sh, int16_t& order, int16_t& columns) {
   RunCubeGroups(
       sh, sh.opt.turn_speed, static_cast<int>(groups.size()),
       [&](int g) {
-        sh.fx.V_i = g + 1;
+        sh.fx.wipe_depth = g + 1;
         for (Quadrant q : groups[size_t(g)]) ClearQuadrant(sh, q);
       },
       [&](int g, int c) {

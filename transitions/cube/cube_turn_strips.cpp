@@ -17,8 +17,8 @@ void CubeTurnStrips(Show& sh, int16_t& orientation, int16_t& count) {
   RunCubeGroups(
       sh, sh.opt.turn_speed, count,
       [&](int k) {
-        sh.fx.V_i = k;
-        sh.fx.C_i = Wrap16(k);
+        sh.fx.wipe_depth = k;
+        sh.fx.group = Wrap16(k);
         // The box takes in the next band's first line; for rows also the line before the band.
         if (columns) {
           ClearBox(sh, G * k, 0, G * (k + 1), H);

@@ -30,16 +30,16 @@ struct Offsets {
 void DrawTileSet(Show& sh, const std::array<int, 8>& order, const Offsets& off, gdi::HDC picture,
                  const Phase& ph) {
   const int n = StripCount(TilePanel(sh.W(), sh.H(), TileOf(order[0])), T);
-  sh.fx.Lp_Rev = Wrap16(n - 1);
+  int16_t j = Wrap16(n - 1);
   for (int i = 0; i < n; ++i) {
     for (int t : order) {
       const Tile tile = TileOf(t);
-      const int e = TileRecede(tile, ph.half) == Recede::Far ? i : sh.fx.Lp_Rev;
+      const int e = TileRecede(tile, ph.half) == Recede::Far ? i : j;
       StripRects r = StripAt(TilePanel(sh.W(), sh.H(), tile), T, ph.k, i, e);
       Blit(sh, r.dst.x + off.x[size_t(t)], r.dst.y + off.y[size_t(t)], r.dst.w, r.dst.h, picture, r.src.x,
            r.src.y, r.src.w, r.src.h);
     }
-    sh.fx.Lp_Rev = Wrap16(sh.fx.Lp_Rev - 1);
+    j = Wrap16(j - 1);
   }
 }
 
@@ -72,17 +72,17 @@ std::array<int, 2> OutDrift(int pattern, int dir, int d) {
 
 void TileTumbleDrift(Show& sh, int16_t& pattern) {
   const int d = sh.opt.travel_step;
-  sh.fx.Tile_Dir.assign(kTiles + 1, 0.0);
+  sh.fx.tile_directions.assign(kTiles + 1, 0.0);
   Offsets off;
   SetStepTable(sh, 2 * T, T);
-  sh.fx.Stop_Flg = false;
+  sh.fx.stop_requested = false;
   Randomize();
   for (int t = 1; t <= kTiles; ++t) {
-    sh.fx.V_i = t;
-    sh.fx.Tile_Dir[size_t(t)] = 1 + VbInt(4.0 * Rnd());
+    sh.fx.wipe_depth = t;
+    sh.fx.tile_directions[size_t(t)] = 1 + VbInt(4.0 * Rnd());
   }
-  sh.fx.V_i = kTiles + 1;
-  sh.fx.Tile_Dir[1] = 3;  // tile 1 heads for the edges its end tests look at
+  sh.fx.wipe_depth = kTiles + 1;
+  sh.fx.tile_directions[1] = 3;  // tile 1 heads for the edges its end tests look at
 
   const int W = sh.W(), H = sh.H();
   RunDriftAndReturn(
@@ -96,7 +96,7 @@ void TileTumbleDrift(Show& sh, int16_t& pattern) {
       },
       [&](int sign) {
         for (int t = 1; t <= kTiles; ++t) {
-          const auto [dx, dy] = OutDrift(pattern, static_cast<int>(sh.fx.Tile_Dir[size_t(t)]), d);
+          const auto [dx, dy] = OutDrift(pattern, static_cast<int>(sh.fx.tile_directions[size_t(t)]), d);
           off.x[size_t(t)] += sign * dx;
           off.y[size_t(t)] += sign * dy;
         }

@@ -45,7 +45,7 @@ void FlipCrossAlternating(Show& sh) {
   RunFrameLoop(
       sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); },
       [&](const Phase& ph) {
-        const int16_t lay_ord = Wrap16(sh.tv.Frm_Cnt % 2);
+        const int16_t lay_ord = Wrap16(sh.tv.frame % 2);
         const gdi::HDC face = FacePicture(sh, ph.half);
         const CrossLayer cols = WholeLayer(sh, StripAxis::Columns, 1, face, ph.half);
         const CrossLayer rows = WholeLayer(sh, StripAxis::Rows, 1, face, ph.half);
@@ -64,7 +64,7 @@ void FlipCrossBands(Show& sh, int16_t& bands, int16_t& layering) {
       sh, sh.opt.turn_speed,
       [&] {
         // The parity the previous frame left, taken before this frame's step.
-        lay_ord = layering == 1 ? 0 : Wrap16(sh.tv.Frm_Cnt % 2);
+        lay_ord = layering == 1 ? 0 : Wrap16(sh.tv.frame % 2);
         ClearDisplay(sh);
       },
       [&](const Phase& ph) {

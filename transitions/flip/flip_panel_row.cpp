@@ -41,7 +41,7 @@ void OneAfterAnother(Show& sh, int count) {
   auto rect = [&](int16_t p) { return PanelRect(sh, StripAxis::Columns, span, p); };
 
   RunGroupedTurn(
-      sh, sh.opt.turn_speed, sh.fx.C_i, 0, static_cast<int16_t>(count), GroupEndFrame::Shown,
+      sh, sh.opt.turn_speed, sh.fx.group, 0, static_cast<int16_t>(count), GroupEndFrame::Shown,
       // The turning panel and the first 4 columns to its right, both corners included.
       [&](int16_t p) { ClearBox(sh, double(span) * p, 0, double(span) * p + span + 3, sh.H() - 1); },
       [&](int16_t p, const Phase& ph) {

@@ -10,9 +10,9 @@ void DrawDoubleLayerBand(Show& sh, int mode, const Phase& ph) {
   const Recede back_first = mode == 5 ? Recede::Far : Recede::Near;
   const gdi::HDC front = FacePicture(sh, ph.half);
   const gdi::HDC back = FacePicture(sh, Other(ph.half));
-  DrawBandLayer(sh, column_band, sh.fx.Tile_X, sh.fx.Tile_Y, StripAxis::Columns, back,
+  DrawBandLayer(sh, column_band, sh.fx.tile_left, sh.fx.tile_top, StripAxis::Columns, back,
                 RecedeIn(back_first, ph.half), ph.k);
-  DrawBandLayer(sh, column_band, sh.fx.Tile_X, sh.fx.Tile_Y, StripAxis::Rows, front,
+  DrawBandLayer(sh, column_band, sh.fx.tile_left, sh.fx.tile_top, StripAxis::Rows, front,
                 RecedeIn(Recede::Far, ph.half), ph.k);
 }
 

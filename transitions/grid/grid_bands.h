@@ -22,7 +22,7 @@ constexpr bool ColumnBands(int mode) {
   return mode % 2 == 1;
 }
 
-// The top-left corner of tile r of the current band C_i, read from a pair of tile tables: a
+// The top-left corner of tile r of the current band fx.group, read from a pair of tile tables: a
 // column band keeps its x and steps down the y table, a row band the other way round.
 struct Corner {
   double x = 0, y = 0;
@@ -30,7 +30,7 @@ struct Corner {
 Corner BandTile(const Show& sh, bool column_band, int r, const std::vector<double>& xs,
                 const std::vector<double>& ys);
 inline Corner BandTile(const Show& sh, bool column_band, int r) {
-  return BandTile(sh, column_band, r, sh.fx.Tile_X, sh.fx.Tile_Y);
+  return BandTile(sh, column_band, r, sh.fx.tile_left, sh.fx.tile_top);
 }
 
 // A tile-sized (or quadrant-sized) panel with real corner and size, turning about `axis`, showing

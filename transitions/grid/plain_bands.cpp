@@ -13,8 +13,8 @@ void DrawPlainBand(Show& sh, int mode, const Phase& ph) {
   const StripAxis axis = (mode == 1 || mode == 8) ? StripAxis::Columns : StripAxis::Rows;
   const double tile_w = sh.W() / 8.0, tile_h = sh.H() / 8.0;
   const gdi::HDC picture = FacePicture(sh, ph.half);
-  // Bands C_i = 1, 17, 33, 49: the even grid columns or rows.
-  const bool even_band = ((sh.fx.C_i - 1) / 8) % 2 == 0;
+  // Bands fx.group = 1, 17, 33, 49: the even grid columns or rows.
+  const bool even_band = ((sh.fx.group - 1) / 8) % 2 == 0;
 
   static constexpr std::array<int, 8> kByTile = {0, 2, 4, 6, 1, 3, 5, 7};
   static constexpr std::array<int, 8> kInOrder = {0, 1, 2, 3, 4, 5, 6, 7};

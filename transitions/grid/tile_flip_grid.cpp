@@ -12,7 +12,7 @@ namespace grid {
 
 Corner BandTile(const Show& sh, bool column_band, int r, const std::vector<double>& xs,
                 const std::vector<double>& ys) {
-  const size_t first = static_cast<size_t>(sh.fx.C_i);
+  const size_t first = static_cast<size_t>(sh.fx.group);
   const size_t tile = first + static_cast<size_t>(r);
   return column_band ? Corner{xs[first], ys[tile]} : Corner{xs[tile], ys[first]};
 }
@@ -52,17 +52,17 @@ void FillTables(std::vector<double>& xs, std::vector<double>& ys, int size, bool
 // The band's area in back_color before each frame. The far corners are the next band's first
 // line (or W, H); the band-end blit repaints whatever the rounding leaves.
 void ClearBand(Show& sh, int mode, double cell_w, double cell_h) {
-  const size_t first = static_cast<size_t>(sh.fx.C_i);
+  const size_t first = static_cast<size_t>(sh.fx.group);
   const double W = sh.W(), H = sh.H();
   if (ColumnBands(mode)) {
-    const double x = sh.fx.Tile_X[first];
+    const double x = sh.fx.tile_left[first];
     ClearBox(sh, x, 0, x + cell_w, H);
   }
   if (mode == 9) {
-    const double y = sh.fx.Tile_Y2[first];
+    const double y = sh.fx.second_tile_top[first];
     ClearBox(sh, 0, y, W, y + cell_h);
   } else if (!ColumnBands(mode)) {
-    const double y = sh.fx.Tile_Y[first];
+    const double y = sh.fx.tile_top[first];
     ClearBox(sh, 0, y, W, y + cell_h);
   }
 }
@@ -78,21 +78,21 @@ double BandSpan(double start, double size) {
 // rows 4, 6 and 8 everything from the top down to the band's bottom; mode 9 puts OLD back
 // everywhere and the NEW square, one tile larger, over it.
 void EndBand(Show& sh, int mode, double cell_w, double cell_h) {
-  const size_t first = static_cast<size_t>(sh.fx.C_i);
+  const size_t first = static_cast<size_t>(sh.fx.group);
   const double W = sh.W(), H = sh.H();
   if (mode == 9) {
     Backdrop(sh, sh.OldDC());
-    sh.fx.Cell_W += W / 8;
-    sh.fx.Cell_H += H / 8;
-    GroupEndBlit(sh, RealRect{0, 0, sh.fx.Cell_W, sh.fx.Cell_H});
+    sh.fx.cell_width += W / 8;
+    sh.fx.cell_height += H / 8;
+    GroupEndBlit(sh, RealRect{0, 0, sh.fx.cell_width, sh.fx.cell_height});
   } else if (ColumnBands(mode)) {
-    const double x = sh.fx.Tile_X[first];
+    const double x = sh.fx.tile_left[first];
     GroupEndBlit(sh, RealRect{x, 0, BandSpan(x, cell_w), H});
   } else if (mode == 2) {
-    const double y = sh.fx.Tile_Y[first];
+    const double y = sh.fx.tile_top[first];
     GroupEndBlit(sh, RealRect{0, y, W, BandSpan(y, cell_h)});
   } else {
-    GroupEndBlit(sh, RealRect{0, 0, W, sh.fx.Tile_Y[first] + cell_h});
+    GroupEndBlit(sh, RealRect{0, 0, W, sh.fx.tile_top[first] + cell_h});
   }
 }
 
@@ -131,20 +131,20 @@ void TileFlipGrid(Show& sh, int16_t& mode) {
 
   const int size = TilesPerBand(m);
   const double cell_w = static_cast<double>(sh.W()) / size, cell_h = static_cast<double>(sh.H()) / size;
-  FillTables(sh.fx.Tile_X, sh.fx.Tile_Y, size, ColumnBands(m), cell_w, cell_h);
+  FillTables(sh.fx.tile_left, sh.fx.tile_top, size, ColumnBands(m), cell_w, cell_h);
   if (m == 9) {
-    sh.fx.Cell_W = 0;
-    sh.fx.Cell_H = 0;
+    sh.fx.cell_width = 0;
+    sh.fx.cell_height = 0;
     // Mode 9's second pair: the rows of the cross.
-    FillTables(sh.fx.Tile_X2, sh.fx.Tile_Y2, size, false, cell_w, cell_h);
+    FillTables(sh.fx.second_tile_left, sh.fx.second_tile_top, size, false, cell_w, cell_h);
   }
 
   const int16_t s = sh.opt.half_turn_speed;
   const int last = size * size;
-  sh.fx.C_i = 1;
+  sh.fx.group = 1;
   do {
-    sh.fx.Trans_Done = false;
-    sh.tv.Frm_Cnt = 0;
+    sh.fx.transition_done = false;
+    sh.tv.frame = 0;
     RunFrames(sh, [&] {
       ClearBand(sh, m, cell_w, cell_h);
       const Phase ph = PhaseOf(AdvanceCounter(sh, s), kT);
@@ -152,12 +152,12 @@ void TileFlipGrid(Show& sh, int16_t& mode) {
         WriteWorkValue(sh, ph.half);
         DrawHalf(sh, m, ph);
       } else {
-        sh.fx.Trans_Done = true;
+        sh.fx.transition_done = true;
         EndBand(sh, m, cell_w, cell_h);
       }
     });
-    sh.fx.C_i = Wrap16(sh.fx.C_i + size);
-  } while (sh.fx.C_i <= last);
+    sh.fx.group = Wrap16(sh.fx.group + size);
+  } while (sh.fx.group <= last);
   FinishTransition(sh);
 }
 

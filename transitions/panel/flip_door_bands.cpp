@@ -56,7 +56,7 @@ void FlipDoorBands(Show& sh, int16_t& kind) {
     }
   };
 
-  RunGroupedTurn(sh, sh.opt.half_turn_speed, sh.fx.C_i, 0, bands, GroupEndFrame::Shown, clear, draw,
+  RunGroupedTurn(sh, sh.opt.half_turn_speed, sh.fx.group, 0, bands, GroupEndFrame::Shown, clear, draw,
                  end_band);
 }
 

@@ -10,7 +10,7 @@ void FlipQuadrantsThrice(Show& sh) {
 
   // Passes 1 and 3 turn OLD to NEW in quadrant layout 1; pass 2 turns back in layout 2.
   RunRepeatedPasses(sh, 3, [&](int pass, gdi::HDC leaving, gdi::HDC arriving) {
-    sh.fx.C_i = Wrap16(pass - 1);
+    sh.fx.group = Wrap16(pass - 1);
     const QuadrantLayout& quadrants = QuadrantLayoutOf(pass == 2 ? 2 : 1);
     RunFrames(sh, [&] {
       ClearDisplay(sh);

@@ -23,11 +23,12 @@ struct TileSet {
 constexpr TileSet kOddSet{kOddRowMajor, kOddFirst, kOddSecond};
 constexpr TileSet kEvenSet{kEvenRowMajor, kEvenBoth, kEvenBoth};
 
-// A tile's origin as reals: 0, Cell_W, half_width, half_width + Cell_W across, likewise down.
+// A tile's origin as reals: 0, cell_width, half_width, half_width + cell_width across, likewise down.
 RealRect TileRect(const Show& sh, Tile t) {
-  const double x0 = t.col < 2 ? t.col * sh.fx.Cell_W : sh.geo.half_width + (t.col - 2) * sh.fx.Cell_W;
-  const double y0 = t.row < 2 ? t.row * sh.fx.Cell_H : sh.geo.half_height + (t.row - 2) * sh.fx.Cell_H;
-  return {x0, y0, sh.fx.Cell_W, sh.fx.Cell_H};
+  const double x0 = t.col < 2 ? t.col * sh.fx.cell_width : sh.geo.half_width + (t.col - 2) * sh.fx.cell_width;
+  const double y0 =
+      t.row < 2 ? t.row * sh.fx.cell_height : sh.geo.half_height + (t.row - 2) * sh.fx.cell_height;
+  return {x0, y0, sh.fx.cell_width, sh.fx.cell_height};
 }
 
 // The box of a tile down to `height` below its top, both corners included.
@@ -43,12 +44,12 @@ void CopyTile(Show& sh, Tile t, gdi::HDC picture, int height) {
   gdi::BitBlt(sh.Display(), x, y, CLng(r.w), height, picture, x, y, gdi::SRCCOPY);
 }
 
-// One wipe: V_i from 0 to Cell_H by Move_Step, each step drawn, refreshed and yielded.
+// One wipe: fx.wipe_depth from 0 to cell_height by tv.frame_step, each step drawn, refreshed and yielded.
 template <class Step>
 void Wipe(Show& sh, Step&& step) {
-  const double step_size = sh.tv.Move_Step;
-  for (sh.fx.V_i = 0; sh.fx.V_i <= sh.fx.Cell_H; sh.fx.V_i += step_size) {
-    step(sh.fx.V_i);
+  const double step_size = sh.tv.frame_step;
+  for (sh.fx.wipe_depth = 0; sh.fx.wipe_depth <= sh.fx.cell_height; sh.fx.wipe_depth += step_size) {
+    step(sh.fx.wipe_depth);
     EndFrame(sh);
   }
 }
@@ -62,7 +63,7 @@ void TurnSet(Show& sh, const TileSet& set, bool wipes, bool last) {
     if (wipes) {
       ClearDisplay(sh);
     } else {
-      for (Tile t : set.row_major) ClearTile(sh, t, sh.fx.Cell_H);
+      for (Tile t : set.row_major) ClearTile(sh, t, sh.fx.cell_height);
     }
     const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.half_turn_speed), HalfSpan(sh));
     if (ph.drawing) {
@@ -71,12 +72,12 @@ void TurnSet(Show& sh, const TileSet& set, bool wipes, bool last) {
                      T, ph.k);
       return;
     }
-    sh.fx.Trans_Done = true;
+    sh.fx.transition_done = true;
     if (last && !wipes) {
       Backdrop(sh, sh.NewDC());
       return;
     }
-    for (Tile t : set.row_major) CopyTile(sh, t, sh.NewDC(), CLng(sh.fx.Cell_H));
+    for (Tile t : set.row_major) CopyTile(sh, t, sh.NewDC(), CLng(sh.fx.cell_height));
   });
 }
 
@@ -84,9 +85,9 @@ void TurnSet(Show& sh, const TileSet& set, bool wipes, bool last) {
 
 void TileFlipCheckerSets(Show& sh, int16_t& kind) {
   SetStepTable(sh, 24, 12);
-  sh.tv.Move_Step = 1;
-  sh.fx.Cell_W = sh.W() / 4.0;
-  sh.fx.Cell_H = sh.H() / 4.0;
+  sh.tv.frame_step = 1;
+  sh.fx.cell_width = sh.W() / 4.0;
+  sh.fx.cell_height = sh.H() / 4.0;
   const bool wipes = kind == 1;
 
   // Hide the even tiles from the top down while the odd ones still show OLD.
@@ -96,8 +97,8 @@ void TileFlipCheckerSets(Show& sh, int16_t& kind) {
     });
   }
   TurnSet(sh, kOddSet, wipes, false);
-  sh.fx.Trans_Done = false;
-  sh.tv.Frm_Cnt = 0;
+  sh.fx.transition_done = false;
+  sh.tv.frame = 0;
   // Hide the finished odd tiles and bring OLD back into the even ones.
   if (wipes) {
     Wipe(sh, [&](double v) {

@@ -52,7 +52,7 @@ void FlipCentrePanel(Show& sh, int16_t& axis) {
 
   RunPhase(sh, 12, sh.opt.half_turn_speed, Backdrops::Old, centre_turn);
 
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   RunPhase(sh, 24, sh.opt.turn_speed, Backdrops::Clear, [&](const Phase& ph) {
     if (!turning) return;
     // A card with OLD and the NEW centre on its front, NEW and the OLD centre on its back.
@@ -62,7 +62,7 @@ void FlipCentrePanel(Show& sh, int16_t& axis) {
     DrawStrips(sh, {PanelFace{centre, Face{other, RecedeIn(centre_first, ph.half)}}}, 24, ph.k);
   });
 
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   RunPhase(sh, 12, sh.opt.half_turn_speed, Backdrops::New, centre_turn);
   FinishTransition(sh);
   EndFrame(sh);

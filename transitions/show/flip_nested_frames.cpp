@@ -27,11 +27,11 @@ RealRect StageRect(const Show& sh, int k) {
 }  // namespace
 
 void FlipNestedFrames(Show& sh) {
-  for (sh.fx.C_i = 1; sh.fx.C_i <= 4; ++sh.fx.C_i) {
-    const int k = sh.fx.C_i;
+  for (sh.fx.group = 1; sh.fx.group <= 4; ++sh.fx.group) {
+    const int k = sh.fx.group;
     const Stage& st = kStages[k - 1];
-    sh.fx.Trans_Done = false;
-    sh.tv.Frm_Cnt = 0;
+    sh.fx.transition_done = false;
+    sh.tv.frame = 0;
     SetStepTable(sh, 2 * st.T, st.T);
     const Panel panel = PanelOf(st.axis, StageRect(sh, k));
     // Only the ring between this rectangle and the next shows the turn.

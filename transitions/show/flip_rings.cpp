@@ -12,8 +12,8 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
 
   SetStepTable(sh, 48, 24);
   int K = q;
-  for (sh.fx.C_i = 1; sh.fx.C_i <= rings; ++sh.fx.C_i) {
-    const int r = sh.fx.C_i;
+  for (sh.fx.group = 1; sh.fx.group <= rings; ++sh.fx.group) {
+    const int r = sh.fx.group;
     // The inner rings turn on the short table, still at turn_speed.
     if (q / 4.0 >= r) {
       SetStepTable(sh, 48, 24);
@@ -27,8 +27,8 @@ void FlipRings(Show& sh, int16_t& axis, int16_t& cells) {
     const int ix = CLng(r * cw), iy = CLng(r * ch);
     const int iw = CLng((K - 2) * cw), ih = CLng((K - 2) * ch);
 
-    sh.fx.Trans_Done = false;
-    sh.tv.Frm_Cnt = 0;
+    sh.fx.transition_done = false;
+    sh.tv.frame = 0;
     RunFrames(sh, [&] {
       if (r == 1) {
         ClearDisplay(sh);

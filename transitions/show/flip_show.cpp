@@ -9,12 +9,12 @@ namespace {
 
 constexpr int16_t T = 24;
 
-// Pass C_i = 0 turns OLD to NEW, C_i = 1 NEW back to OLD; draw(picture, phase) draws the panels.
+// Pass fx.group = 0 turns OLD to NEW, fx.group = 1 NEW back to OLD; draw(picture, phase) draws the panels.
 template <class Draw>
 void TurnThereAndBack(Show& sh, Draw&& draw) {
-  for (sh.fx.C_i = 0; sh.fx.C_i <= 1; ++sh.fx.C_i) {
-    const gdi::HDC first = sh.fx.C_i == 0 ? sh.OldDC() : sh.NewDC();
-    const gdi::HDC second = sh.fx.C_i == 0 ? sh.NewDC() : sh.OldDC();
+  for (sh.fx.group = 0; sh.fx.group <= 1; ++sh.fx.group) {
+    const gdi::HDC first = sh.fx.group == 0 ? sh.OldDC() : sh.NewDC();
+    const gdi::HDC second = sh.fx.group == 0 ? sh.NewDC() : sh.OldDC();
     RunPass(
         sh, sh.opt.turn_speed,
         [&](const Phase& ph) {
@@ -37,13 +37,13 @@ void FlipShow(Show& sh) {
   // Quadrants: layout 1 there (every quadrant receding on its centre-side edge first), layout 2
   // back (the axes exchanged).
   TurnThereAndBack(sh, [&](gdi::HDC picture, const Phase& ph) {
-    const QuadrantLayout& layout = QuadrantLayoutOf(sh.fx.C_i == 0 ? 1 : 2);
+    const QuadrantLayout& layout = QuadrantLayoutOf(sh.fx.group == 0 ? 1 : 2);
     DrawQuadrantTurns(sh, layout.ColumnPair(ph.half), picture, ph.half, T, ph.k);
     DrawQuadrantTurns(sh, layout.RowPair(ph.half), picture, ph.half, T, ph.k);
   });
   // The last pass is the checkerboard flip itself, started afresh after the passes before it.
-  sh.tv.Frm_Cnt = 0;
-  sh.fx.Trans_Done = false;
+  sh.tv.frame = 0;
+  sh.fx.transition_done = false;
   TileFlipChecker(sh);
 }
 

@@ -53,12 +53,12 @@ void Tilt(Show& sh, Layers layers, int phase) {
   const bool on_old = phase < 4;
   do {
     ClearDisplay(sh);
-    sh.tv.Frm_Cnt = Wrap16(sh.tv.Frm_Cnt + (rising ? 1 : -1));
+    sh.tv.frame = Wrap16(sh.tv.frame + (rising ? 1 : -1));
     const WobbleFrame f{on_old ? sh.OldDC() : sh.NewDC(), on_old ? sh.NewDC() : sh.OldDC(), opposite,
-                        opposite ? StripAxis::Columns : StripAxis::Rows, sh.tv.Frm_Cnt};
+                        opposite ? StripAxis::Columns : StripAxis::Rows, sh.tv.frame};
     Draw(sh, layers, f);
     EndFrame(sh);
-  } while (sh.tv.Frm_Cnt != (rising ? kTiltEnd : 0));
+  } while (sh.tv.frame != (rising ? kTiltEnd : 0));
 }
 
 // Phase 4: the flip from OLD to NEW at turn_speed, then the whole NEW picture and c := 0.
@@ -76,16 +76,16 @@ void Flip(Show& sh, Layers layers) {
   Backdrop(sh, sh.NewDC());
   // Only the column wobble shows the flat NEW picture on its own.
   if (layers == Layers::Columns) EndFrame(sh);
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
 }
 
 void Wobble(Show& sh, Layers layers) {
   SetStepTable(sh, 2 * T, T);
-  for (sh.fx.C_i = 0; sh.fx.C_i <= 8; ++sh.fx.C_i) {
-    if (sh.fx.C_i == 4) {
+  for (sh.fx.group = 0; sh.fx.group <= 8; ++sh.fx.group) {
+    if (sh.fx.group == 4) {
       Flip(sh, layers);
     } else {
-      Tilt(sh, layers, sh.fx.C_i);
+      Tilt(sh, layers, sh.fx.group);
     }
   }
   FinishTransition(sh);

@@ -13,8 +13,8 @@ void Stage(Show& sh, StripAxis axis, Recede first, gdi::HDC front, gdi::HDC last
   const gdi::HDC back = BackFaceDC(sh);
   const Panel panel = WholePanel(sh, axis);
   const gdi::HDC pictures[4][2] = {{front, back}, {back, front}, {front, back}, {back, last}};
-  for (sh.fx.C_i = 0; sh.fx.C_i <= 3; ++sh.fx.C_i) {
-    const gdi::HDC* pass = pictures[sh.fx.C_i];
+  for (sh.fx.group = 0; sh.fx.group <= 3; ++sh.fx.group) {
+    const gdi::HDC* pass = pictures[sh.fx.group];
     RunPass(
         sh, sh.opt.turn_speed,
         [&](const Phase& ph) {

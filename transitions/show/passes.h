@@ -7,9 +7,9 @@
 
 namespace mv {
 
-// The end frame of a pass: Trans_Done, then the pass's second picture whole at (x, y).
+// The end frame of a pass: transition_done, then the pass's second picture whole at (x, y).
 inline void PassEnd(Show& sh, gdi::HDC picture, int x = 0, int y = 0) {
-  sh.fx.Trans_Done = true;
+  sh.fx.transition_done = true;
   gdi::BitBlt(sh.Display(), x, y, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
 }
 

@@ -125,10 +125,10 @@ void BulgeSweep(Show& sh, int16_t& direction) {
   int32_t Rad_Max = ((sh.H() / 40) * 60) / 100;
   if (Rad_Max < 2) Rad_Max = 2;
   const int32_t Rad_Min = 1;
-  sh.fx.Trans_Done = false;
+  sh.fx.transition_done = false;
   Bulge bg = BulgeInit(sh, direction, Rad_Min, Rad_Max);
   if (direction < 0 || direction > 3) return;
-  while (!sh.fx.Trans_Done) {
+  while (!sh.fx.transition_done) {
     BulgeStep(sh, bg, direction);
     Yield(sh);
   }

@@ -49,7 +49,7 @@ SlideCopy InCopy(int kind, int t, int W, int H) {
   }
 }
 
-// One slide: frames at t = travel_step * Frm_Cnt until the next t passes the area's size. The
+// One slide: frames at t = travel_step * tv.frame until the next t passes the area's size. The
 // frame that passes it is never shown: the slide-out clears it, the slide-in leaves it under
 // whatever is drawn next.
 void RunSlide(Show& sh, int kind, bool bring_in) {
@@ -57,15 +57,15 @@ void RunSlide(Show& sh, int kind, bool bring_in) {
   const int s = std::max<int>(1, sh.opt.turn_speed);
   const int step = std::max<int>(1, sh.opt.travel_step);
   const int limit = kind < 2 ? sh.W() : sh.H();
-  sh.tv.Frm_Cnt = 0;
+  sh.tv.frame = 0;
   for (;;) {
     ClearDisplay(sh);
-    const int t = step * sh.tv.Frm_Cnt;
+    const int t = step * sh.tv.frame;
     const SlideCopy c = bring_in ? InCopy(kind, t, sh.W(), sh.H()) : OutCopy(kind, t, sh.W(), sh.H());
 
     gdi::BitBlt(sh.Display(), c.x, c.y, c.w, c.h, bring_in ? sh.NewDC() : sh.OldDC(), 0, 0, gdi::SRCCOPY);
-    sh.tv.Frm_Cnt = Wrap16(sh.tv.Frm_Cnt + s);
-    if (step * sh.tv.Frm_Cnt > limit) {
+    sh.tv.frame = Wrap16(sh.tv.frame + s);
+    if (step * sh.tv.frame > limit) {
       if (!bring_in) ClearDisplay(sh);
       return;
     }
@@ -134,7 +134,7 @@ Drum DrumInit(Show& sh, int d) {
 
 // The drum rolling across the cleared area, OLD wound around it: columns for directions 0 and 1
 // (moving 2s pixels and 4 path points a frame), rows for 2 and 3 (2 pixels and 2 points at every
-// speed). Returns on its position limit or when Stop_Flg is set.
+// speed). Returns on its position limit or when stop_requested is set.
 void DrumPass(Show& sh, Drum& dr, int d) {
   const bool columns = d < 2;
   const int W = sh.W(), H = sh.H();
@@ -177,7 +177,7 @@ void DrumPass(Show& sh, Drum& dr, int d) {
         if (Src_Pos > L) break;
         // Reached only from the second line on, so only in frames whose phase is below L.
         if (forward ? along_off > L : along_off < -L) return;
-        if (sh.fx.Stop_Flg) return;
+        if (sh.fx.stop_requested) return;
       }
       // Lines 0..p-1 on the path indexes p down to 1 (line 0 on index 0 when p is 0).
       Src_Pos = 0;
@@ -186,10 +186,10 @@ void DrumPass(Show& sh, Drum& dr, int d) {
         copy_line(Tbl_Idx, Src_Pos);
         if (--Tbl_Idx < 1) break;
         ++Src_Pos;
-        if (sh.fx.Stop_Flg) break;
+        if (sh.fx.stop_requested) break;
       }
       EndFrame(sh);
-      if (sh.fx.Stop_Flg) return;
+      if (sh.fx.stop_requested) return;
     }
   }
 }
@@ -214,7 +214,7 @@ void DrumRoll(Show& sh, int16_t& direction) {
   SlideOutOld(sh, d);
   Drum dr = DrumInit(sh, d);
   if (d >= 0 && d <= 3) DrumPass(sh, dr, d);
-  // A pass left early on Stop_Flg still ends with NEW slid in and finished.
+  // A pass left early on stop_requested still ends with NEW slid in and finished.
   ClearDisplay(sh);
   SlideInNew(sh, d);
   FinishTransition(sh);

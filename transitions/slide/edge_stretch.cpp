@@ -1,5 +1,5 @@
 // The edge stretches (transitions 62 and 63). They end with their own copy of NEW and refresh,
-// and leave Trans_Done as they found it.
+// and leave transition_done as they found it.
 #include "platform/gdi/gdi.h"
 #include "transitions/core/effect.h"
 #include "transitions/slide/slide.h"

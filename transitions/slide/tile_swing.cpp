@@ -38,16 +38,17 @@ constexpr std::array<Route, 4> kRoutes = {{
 void FlyLeg(Show& sh, const Leg& leg, int32_t N) {
   auto& fx = sh.fx;
   const gdi::HDC src = leg.from_new ? sh.NewDC() : sh.OldDC();
-  for (int C_i = 1; C_i <= sh.tv.Move_Step; ++C_i) {
+  for (int C_i = 1; C_i <= sh.tv.frame_step; ++C_i) {
     for (int32_t C_j = 1; C_j <= N; ++C_j) {
-      fx.Tile_X[C_j] += leg.sx * fx.Step_X[C_j];
-      fx.Tile_Y[C_j] += leg.sy * fx.Step_Y[C_j];
+      fx.tile_left[C_j] += leg.sx * fx.tile_step_x[C_j];
+      fx.tile_top[C_j] += leg.sy * fx.tile_step_y[C_j];
     }
     ClearDisplay(sh);
     // In tile order: a higher-numbered tile lies on top.
     for (int32_t i = 1; i <= N; ++i)
-      gdi::BitBlt(sh.Display(), CLng(fx.Tile_X[i]), CLng(fx.Tile_Y[i]), kTile, kTile, src,
-                  static_cast<int>(fx.Tile_X2[i]), static_cast<int>(fx.Tile_Y2[i]), gdi::SRCCOPY);
+      gdi::BitBlt(sh.Display(), CLng(fx.tile_left[i]), CLng(fx.tile_top[i]), kTile, kTile, src,
+                  static_cast<int>(fx.second_tile_left[i]), static_cast<int>(fx.second_tile_top[i]),
+                  gdi::SRCCOPY);
     EndFrame(sh);
   }
 }
@@ -62,7 +63,8 @@ void TileSwing(Show& sh, int16_t& kind) {
   const int32_t Cols = W / kTile, Rows = H / kTile;
   const int32_t N = Cols * Rows;
   const size_t size = static_cast<size_t>(std::max(N, 0)) + 1;
-  for (auto* table : {&fx.Tile_X, &fx.Tile_Y, &fx.Tile_X2, &fx.Tile_Y2, &fx.Step_X, &fx.Step_Y})
+  for (auto* table : {&fx.tile_left, &fx.tile_top, &fx.second_tile_left, &fx.second_tile_top, &fx.tile_step_x,
+                      &fx.tile_step_y})
     table->assign(size, 0.0);
   std::vector<double> Coord_V(size, 0.0);  // slot x
   std::vector<int16_t> Coord_I(size, 0);   // slot y
@@ -72,31 +74,31 @@ void TileSwing(Show& sh, int16_t& kind) {
   for (int32_t c = 0; c < Cols; ++c) {
     for (int32_t r = 0; r < Rows; ++r) {
       ++k;
-      fx.Tile_X2[k] = c * kTile;
-      fx.Tile_Y2[k] = r * kTile;
+      fx.second_tile_left[k] = c * kTile;
+      fx.second_tile_top[k] = r * kTile;
     }
   }
   sh.geo.half_width = W / 2.0;
   sh.geo.half_height = H / 2.0;
   for (int32_t i = 1; i <= N; ++i) {
-    fx.Tile_X[i] = fx.Tile_X2[i];
-    fx.Tile_Y[i] = fx.Tile_Y2[i];
+    fx.tile_left[i] = fx.second_tile_left[i];
+    fx.tile_top[i] = fx.second_tile_top[i];
   }
-  tv.Move_Step = 60;
-  tv.Circle_R = 3 * (sh.geo.half_height - sh.opt.travel_step / 2.0) / 4;
+  tv.frame_step = 60;
+  tv.circle_radius = 3 * (sh.geo.half_height - sh.opt.travel_step / 2.0) / 4;
 
   // Slots spread evenly, clockwise from just right of the top; the slot is where the tile's
   // top-left corner lies with the tile centred on the circle.
   for (int32_t i = 1; i <= N; ++i) {
-    tv.Circle_Ang = (6.28318530717958 * ((i * 60.0) / N)) / 60 - 1.570796326794895;
-    tv.Circle_Dx = VbInt(tv.Circle_R * std::cos(tv.Circle_Ang));
-    tv.Circle_Dy = VbInt(tv.Circle_R * std::sin(tv.Circle_Ang));
-    Coord_V[i] = sh.geo.half_width + tv.Circle_Dx - kTile / 2.0;
-    Coord_I[i] = CInt(sh.geo.half_height + tv.Circle_Dy - kTile / 2.0);
+    tv.circle_angle = (6.28318530717958 * ((i * 60.0) / N)) / 60 - 1.570796326794895;
+    tv.circle_offset_x = VbInt(tv.circle_radius * std::cos(tv.circle_angle));
+    tv.circle_offset_y = VbInt(tv.circle_radius * std::sin(tv.circle_angle));
+    Coord_V[i] = sh.geo.half_width + tv.circle_offset_x - kTile / 2.0;
+    Coord_I[i] = CInt(sh.geo.half_height + tv.circle_offset_y - kTile / 2.0);
   }
   for (int32_t i = 1; i <= N; ++i) {
-    fx.Step_X[i] = (Coord_V[i] - fx.Tile_X[i]) / tv.Move_Step;
-    fx.Step_Y[i] = (Coord_I[i] - fx.Tile_Y[i]) / tv.Move_Step;
+    fx.tile_step_x[i] = (Coord_V[i] - fx.tile_left[i]) / tv.frame_step;
+    fx.tile_step_y[i] = (Coord_I[i] - fx.tile_top[i]) / tv.frame_step;
   }
 
   if (kind < 1 || kind > 4) return;

@@ -43,7 +43,7 @@ std::vector<float> WaveInit(Show& sh, int d) {
 }
 
 // OLD crossing the cleared area through the wave, one frame per start position of its first
-// column (row): 10 pixels a frame along x, 6 along y. Ends early when Stop_Flg is set.
+// column (row): 10 pixels a frame along x, 6 along y. Ends early when stop_requested is set.
 void WaveCrossing(Show& sh, const std::vector<float>& Wave_Tbl, int d) {
   const bool columns = d < 2;
   const int W = sh.W(), H = sh.H();
@@ -70,10 +70,10 @@ void WaveCrossing(Show& sh, const std::vector<float>& Wave_Tbl, int d) {
       }
       if (++Src_Pos > L) break;
       if (++Wave_X > L) break;
-      if (sh.fx.Stop_Flg) break;
+      if (sh.fx.stop_requested) break;
     }
     EndFrame(sh);
-    if (sh.fx.Stop_Flg) return;
+    if (sh.fx.stop_requested) return;
   }
 }
 
@@ -84,7 +84,7 @@ void WaveSweep(Show& sh, int16_t& direction) {
   SlideOutOldRev(sh, d);
   const std::vector<float> Wave_Tbl = WaveInit(sh, d);
   if (d >= 0 && d <= 3) WaveCrossing(sh, Wave_Tbl, d);
-  // A crossing left early on Stop_Flg still ends with NEW slid in and finished.
+  // A crossing left early on stop_requested still ends with NEW slid in and finished.
   ClearDisplay(sh);
   SlideInNewRev(sh, d);
   FinishTransition(sh);

@@ -24,11 +24,11 @@ BandLoops LoopsOf(bool rows, int k) {
   return {{Tile{k, 0}, Tile{k, 2}}, {Tile{k, 1}, Tile{k, 3}}};
 }
 
-// Band k as a rectangle: a row band is W wide and Cell_H high, a column band Cell_W wide and H
+// Band k as a rectangle: a row band is W wide and cell_height high, a column band cell_width wide and H
 // high.
 RealRect BandRect(const Show& sh, bool rows, int k) {
-  if (rows) return RealRect{0, TileY(sh, k), static_cast<double>(sh.W()), sh.fx.Cell_H};
-  return RealRect{TileX(sh, k), 0, sh.fx.Cell_W, static_cast<double>(sh.H())};
+  if (rows) return RealRect{0, TileY(sh, k), static_cast<double>(sh.W()), sh.fx.cell_height};
+  return RealRect{TileX(sh, k), 0, sh.fx.cell_width, static_cast<double>(sh.H())};
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr std::array<Tile, 6> kRingRows = {{{0, 0}, {2, 0}, {0, 2}, {3, 1}, {1, 
 
 void ClearStage(Show& sh, int16_t stage) {
   const double W = sh.W(), H = sh.H();
-  const double cw = sh.fx.Cell_W, ch = sh.fx.Cell_H;
+  const double cw = sh.fx.cell_width, ch = sh.fx.cell_height;
   const double right = cw + sh.geo.half_width, bottom = ch + sh.geo.half_height;
   if (stage == kCentreStage) {
     ClearBox(sh, cw, ch, right, bottom);
@@ -50,14 +50,14 @@ void DrawStage(Show& sh, int16_t stage, const Phase& ph) {
 // stage where it meets the other one.
 void StageEndBlit(Show& sh, int16_t stage) {
   const double W = sh.W(), H = sh.H();
-  const double blit_w = sh.fx.Cell_W + 1, blit_h = sh.fx.Cell_H + 1;
+  const double blit_w = sh.fx.cell_width + 1, blit_h = sh.fx.cell_height + 1;
   if (stage == kCentreStage) {
-    GroupEndBlit(sh, RealRect{sh.fx.Cell_W, sh.fx.Cell_H, 2 * blit_w, 2 * blit_h});
+    GroupEndBlit(sh, RealRect{sh.fx.cell_width, sh.fx.cell_height, 2 * blit_w, 2 * blit_h});
     return;
   }
   GroupEndBlit(sh, RealRect{0, 0, W, blit_h});
-  GroupEndBlit(sh, RealRect{sh.fx.Cell_W + sh.geo.half_width, 0, blit_w, H});
-  GroupEndBlit(sh, RealRect{0, sh.fx.Cell_H + sh.geo.half_height, W, blit_h});
+  GroupEndBlit(sh, RealRect{sh.fx.cell_width + sh.geo.half_width, 0, blit_w, H});
+  GroupEndBlit(sh, RealRect{0, sh.fx.cell_height + sh.geo.half_height, W, blit_h});
   GroupEndBlit(sh, RealRect{0, 0, blit_w, H});
 }
 

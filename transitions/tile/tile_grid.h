@@ -12,18 +12,18 @@ namespace mv {
 // Strip thickness and half-turn span of every tile flip.
 inline constexpr int16_t kTileT = 12;
 
-// On entry: Step_Tbl(0) = 24, Step_Tbl(1) = 12, Cell_W = W / 4 and Cell_H = H / 4 as reals.
+// On entry: turn_spans[0] = 24, turn_spans[1] = 12, cell_width = W / 4 and cell_height = H / 4 as reals.
 void SetUpTileGrid(Show& sh);
 
-// The grid's column origins 0, Cell_W, half_width, half_width + Cell_W, and the row origins likewise.
+// The grid's column origins 0, cell_width, half_width, half_width + cell_width, and the row origins likewise.
 double TileX(const Show& sh, int col);
 double TileY(const Show& sh, int row);
 
-// Each tile's box from its origin to origin + (Cell_W, Cell_H), both corners included, in
+// Each tile's box from its origin to origin + (cell_width, cell_height), both corners included, in
 // back_color.
 void ClearTiles(Show& sh, std::span<const Tile> tiles);
 
-// Each tile copied from NEW, one pixel wider and higher than the tile (Cell_W + 1 by Cell_H + 1),
+// Each tile copied from NEW, one pixel wider and higher than the tile (cell_width + 1 by cell_height + 1),
 // so the corners of its cleared box are covered too.
 void TileEndBlits(Show& sh, std::span<const Tile> tiles);
 

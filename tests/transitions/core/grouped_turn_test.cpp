@@ -27,8 +27,8 @@ GroupedRun RunThreePanels(test::EffectHarness& h, GroupEndFrame shown) {
   h.Run(setup);
   Show& sh = h.show;
   sh.opt.turn_speed = 5;
-  sh.tv.Frm_Cnt = 0;
-  sh.fx.Trans_Done = false;
+  sh.tv.frame = 0;
+  sh.fx.transition_done = false;
 
   GroupedRun out;
   gdi::SetRecorder([&](const gdi::DrawCall& c) {
@@ -39,7 +39,7 @@ GroupedRun RunThreePanels(test::EffectHarness& h, GroupEndFrame shown) {
   constexpr double S = 80;
   SetStepTable(sh, 48, 24);
   RunGroupedTurn(
-      sh, sh.opt.turn_speed, sh.fx.C_i, 0, 3, shown,
+      sh, sh.opt.turn_speed, sh.fx.group, 0, 3, shown,
       [&](int16_t g) { ClearBox(sh, S * g, 0, S * g + S + 3, sh.H() - 1); },
       [&](int16_t g, const Phase& ph) {
         const Panel p = PanelOf(StripAxis::Columns, RealRect{S * g, 0, S, double(sh.H())});
@@ -80,8 +80,8 @@ TEST(GroupedTurn, EachGroupRunsItsOwnCounterAndEndsWithItsBlit) {
   // Ten frames per panel, each clearing its own box.
   ASSERT_EQ(clear_left.size(), 30u);
   for (size_t f = 0; f < 30; ++f) EXPECT_EQ(clear_left[f], 80 * int(f / 10)) << "frame " << f + 1;
-  EXPECT_TRUE(h.fx.Trans_Done);
-  EXPECT_EQ(h.fx.C_i, 3);
+  EXPECT_TRUE(h.fx.transition_done);
+  EXPECT_EQ(h.fx.group, 3);
   EXPECT_EQ(test::FirstDifference(r.end, h.NewPicture()), "");
 }
 

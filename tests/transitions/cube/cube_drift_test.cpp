@@ -1,6 +1,6 @@
 // The drifting quadrant cubes and cube bands run through the dispatcher: quarter turns per phase
 // by pattern and speed, the face flag from cycle to cycle, strip positions with their offsets,
-// and Stop_Flg as the phase-end flag.
+// and stop_requested as the phase-end flag.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,8 +27,8 @@ void ExpectTurns(EffectHarness& h, const Turns& t) {
   const EffectRun r = h.Run(o);
   EXPECT_EQ(r.yield_count, 2 * t.out * (24 / t.speed));
   EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
-  EXPECT_TRUE(h.fx.Stop_Flg);
-  EXPECT_TRUE(h.fx.Trans_Done);
+  EXPECT_TRUE(h.fx.stop_requested);
+  EXPECT_TRUE(h.fx.transition_done);
 }
 
 TEST(CubeDrift, QuarterTurnsPerPhaseAt1024x768) {
@@ -132,7 +132,7 @@ TEST(CubeDrift, ASpeedThatCannotDrawFinishesAtOnce) {
       EXPECT_EQ(r.yield_count, 0);
       EXPECT_FALSE(r.runaway);
       EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
-      EXPECT_TRUE(h.fx.Stop_Flg);
+      EXPECT_TRUE(h.fx.stop_requested);
     }
   }
 }

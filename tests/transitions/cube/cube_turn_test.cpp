@@ -43,7 +43,7 @@ TEST(CubeTurns, FrameCountsAtEverySpeedEndOnNew) {
         const int per_unit = 24 / speed + (c.shown ? 1 : 0);
         EXPECT_EQ(r.yield_count, c.units * per_unit);
         EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
-        EXPECT_TRUE(h.fx.Trans_Done);
+        EXPECT_TRUE(h.fx.transition_done);
       }
     }
   }
@@ -105,14 +105,14 @@ TEST(CubeTurnPanels, RowPanelsTurnUpward) {
 
 TEST(CubeTurnPanels, AnyOtherAxisShowsOnlyTheBackground) {
   EffectHarness h(64, 48);
-  h.tv.Frm_Cnt = 0;
-  h.fx.Trans_Done = false;
+  h.tv.frame = 0;
+  h.fx.transition_done = false;
   int16_t axis = 3, count = 2;
   std::vector<gdi::DrawCall> calls;
   gdi::SetRecorder([&](const gdi::DrawCall& c) { calls.push_back(c); });
   CubeTurnPanels(h.show, axis, count);
   gdi::SetRecorder({});
-  EXPECT_TRUE(h.fx.Trans_Done);
+  EXPECT_TRUE(h.fx.transition_done);
   for (const auto& c : calls) EXPECT_NE(c.op, Op::StretchBlt);
   EXPECT_EQ(FirstDifference(h.DisplayImage(), h.NewPicture()), "");
 }
@@ -301,16 +301,16 @@ TEST(CubeTurnQuadrants, DiagonalPairsTurnTogetherTopFirst) {
 
 TEST(CubeTurnQuadrants, AnyOtherOrderDrawsNothing) {
   EffectHarness h(64, 48);
-  h.fx.Trans_Done = false;
+  h.fx.transition_done = false;
   int16_t order = 3, columns = 2;
   std::vector<gdi::DrawCall> calls;
   gdi::SetRecorder([&](const gdi::DrawCall& c) { calls.push_back(c); });
   CubeTurnQuadrants(h.show, order, columns);
   gdi::SetRecorder({});
   EXPECT_TRUE(calls.empty());
-  EXPECT_FALSE(h.fx.Trans_Done);
-  EXPECT_EQ(h.tv.Step_Tbl[0], 48);
-  EXPECT_EQ(h.tv.Step_Tbl[1], 24);
+  EXPECT_FALSE(h.fx.transition_done);
+  EXPECT_EQ(h.tv.turn_spans[0], 48);
+  EXPECT_EQ(h.tv.turn_spans[1], 24);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The tumbling tile drift run through the dispatcher: cycles per phase by pattern and speed, the
-// frames at the half-turn and whole-turn counters, the scripted directions, and Stop_Flg as the
+// frames at the half-turn and whole-turn counters, the scripted directions, and stop_requested as the
 // phase-end flag (window closing in either phase).
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST(TileTumbleDrift, CyclesOutAndBackAndEndsOnNew) {
     const EffectRun r = RunT(h, c.transition, c.speed);
     EXPECT_EQ(r.yield_count, 2 * c.cycles_out * (24 / s));
     EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
-    EXPECT_TRUE(h.fx.Stop_Flg);
-    EXPECT_TRUE(h.fx.Trans_Done);
+    EXPECT_TRUE(h.fx.stop_requested);
+    EXPECT_TRUE(h.fx.transition_done);
   }
 }
 
@@ -73,9 +73,9 @@ TEST(TileTumbleDrift, DirectionsComeFromTheGeneratorAndTileOneGoesRight) {
       {0.0f, 0.0f, 0.3f, 0.5f, 0.99f, 0.24f, 0.25f, 0.74f, 0.75f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
   const EffectRun r = RunT(h, 90, 1);
   Random().ClearScript();
-  ASSERT_EQ(h.fx.Tile_Dir.size(), 17u);
+  ASSERT_EQ(h.fx.tile_directions.size(), 17u);
   const double want[] = {3, 1, 2, 3, 4, 1, 2, 3, 4, 1, 1, 1, 1, 1, 1, 1};
-  for (int t = 1; t <= 16; ++t) EXPECT_EQ(h.fx.Tile_Dir[size_t(t)], want[t - 1]) << "tile " << t;
+  for (int t = 1; t <= 16; ++t) EXPECT_EQ(h.fx.tile_directions[size_t(t)], want[t - 1]) << "tile " << t;
   EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
 }
 
@@ -109,7 +109,7 @@ TEST(TileTumbleDrift, TilesMoveByTheirDirections) {
 TEST(TileTumbleDrift, ClosingTheWindowEndsThePhaseAtTheCycleEnd) {
   EffectHarness h(640, 480);
   struct Case {
-    int close_at;  // yield at which Stop_Flg is set
+    int close_at;  // yield at which stop_requested is set
     int yields;
   };
   // Speed 1: four cycles of 24 each way. Closing in the out phase cuts it short and the tiles
@@ -120,7 +120,7 @@ TEST(TileTumbleDrift, ClosingTheWindowEndsThePhaseAtTheCycleEnd) {
     const EffectRun r = test::RunClosedAt(h, 88, 1, c.close_at);
     EXPECT_EQ(r.yield_count, c.yields);
     EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
-    EXPECT_TRUE(h.fx.Trans_Done);
+    EXPECT_TRUE(h.fx.transition_done);
   }
 }
 

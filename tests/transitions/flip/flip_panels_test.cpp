@@ -159,7 +159,7 @@ TEST(FlipPanelRow, OneAfterAnotherClearsFourColumnsIntoTheNextPanel) {
     EXPECT_EQ(Src(blits[0]).x, x);
     EXPECT_EQ(blits[0].src, h.pics.NewDC());
   }
-  EXPECT_EQ(h.fx.C_i, 3);
+  EXPECT_EQ(h.fx.group, 3);
 }
 
 TEST(FlipPanelRow, TheNeighbourOfTheTurningHalfShowsItsFirstColumnsCleared) {

@@ -46,7 +46,7 @@ TEST_P(FlipRun, TwoTOverStepPlusOneFramesEndingOnNew) {
       const int frames = (c.half_step ? 24 : 48) / s + 1;
       EXPECT_EQ(r.frame_count, frames + 1);  // and RunTransition's own refresh
       EXPECT_EQ(r.yield_count, frames);
-      EXPECT_TRUE(h.fx.Trans_Done);
+      EXPECT_TRUE(h.fx.transition_done);
       EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
       EXPECT_TRUE(r.buffers_untouched);
       // The last frame only clears and puts NEW whole.

@@ -52,7 +52,7 @@ TEST_P(BandLoop, CountsEachBandFromZeroAndWritesTheWorkValues) {
   o.speed = lc.speed;
   o.keep_frames = false;
   o.on_yield = [&](int, Show& sh) {
-    const int c = sh.tv.Frm_Cnt;
+    const int c = sh.tv.frame;
     counters.push_back(c);
     if (c >= 1 && c <= 12) {
       EXPECT_EQ(sh.tv.work.Work_A, 24 - c) << "c " << c;
@@ -60,8 +60,8 @@ TEST_P(BandLoop, CountsEachBandFromZeroAndWritesTheWorkValues) {
     if (c >= 13 && c <= 24) {
       EXPECT_EQ(sh.tv.work.Work_B, 24 - c) << "c " << c;
     }
-    EXPECT_EQ(sh.tv.Step_Tbl[0], 24);
-    EXPECT_EQ(sh.tv.Step_Tbl[1], 12);
+    EXPECT_EQ(sh.tv.turn_spans[0], 24);
+    EXPECT_EQ(sh.tv.turn_spans[1], 12);
   };
   const EffectRun r = h.Run(o);
 
@@ -72,7 +72,7 @@ TEST_P(BandLoop, CountsEachBandFromZeroAndWritesTheWorkValues) {
   EXPECT_EQ(counters, want);
   // One refresh per frame, then the dispatcher's own after the final blit.
   EXPECT_EQ(r.frame_count, static_cast<int>(want.size()) + 1);
-  EXPECT_TRUE(h.fx.Trans_Done);
+  EXPECT_TRUE(h.fx.transition_done);
   EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
 }
 

@@ -1,5 +1,5 @@
 // The quadrant flip run three times and the checkerboard flip in two sets: passes and sets with
-// their own end blits, Trans_Done between them, wipes, and the rounding of fractional tiles.
+// their own end blits, transition_done between them, wipes, and the rounding of fractional tiles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +12,7 @@ namespace {
 
 using Op = gdi::DrawCall::Op;
 
-// Trans_Done as each yield saw it.
+// transition_done as each yield saw it.
 std::vector<bool> DoneAtYields(EffectHarness& h, int16_t transition, int16_t speed,
                                std::vector<gdi::DrawCall>* calls) {
   std::vector<bool> done;
@@ -20,7 +20,7 @@ std::vector<bool> DoneAtYields(EffectHarness& h, int16_t transition, int16_t spe
   o.transition = transition;
   o.speed = speed;
   o.keep_frames = false;
-  o.on_yield = [&](int, Show& sh) { done.push_back(sh.fx.Trans_Done); };
+  o.on_yield = [&](int, Show& sh) { done.push_back(sh.fx.transition_done); };
   EffectRun r = h.Run(o);
   if (calls) *calls = std::move(r.calls);
   return done;
@@ -87,7 +87,7 @@ TEST(FlipQuadrantsThrice, WorkedStripsAndTheSwappedAxes) {
 
 // --- Checkerboard flip in two sets ---------------------------------------------------------------
 
-TEST(TileFlipCheckerSets, TransDoneAtTheEndOfEachSet) {
+TEST(TileFlipCheckerSets, TransitionDoneAtTheEndOfEachSet) {
   EffectHarness h(640, 480);
   for (int16_t speed : {1, 4}) {
     SCOPED_TRACE("speed " + std::to_string(speed));
@@ -109,7 +109,7 @@ TEST(TileFlipCheckerSets, TransDoneAtTheEndOfEachSet) {
 }
 
 TEST(TileFlipCheckerSets, FractionalTilesRoundHalfToEven) {
-  EffectHarness h(854, 1050);  // Cell_W = 213.5, Cell_H = 262.5
+  EffectHarness h(854, 1050);  // cell_width = 213.5, cell_height = 262.5
   const auto frames = Frames(RunT(h, 69, 1));
   ASSERT_EQ(frames.size(), 51u);
   // Each frame of the odd set clears its eight tiles only, corners both included.
@@ -159,10 +159,10 @@ TEST(TileFlipCheckerSets, StripOrderAndEdgesOfBothSets) {
 }
 
 TEST(TileFlipCheckerSets, WipesHideAndRestoreFromTheTop) {
-  EffectHarness h(640, 480);  // Cell_H = 120: 121 wipe steps
+  EffectHarness h(640, 480);  // cell_height = 120: 121 wipe steps
   const auto frames = Frames(RunT(h, 68, 1));
   ASSERT_EQ(frames.size(), size_t(3 * 121 + 50 + 1));
-  // First wipe, step V_i = 5: the even tiles, boxes down to y0 + 5.
+  // First wipe, wipe depth 5: the even tiles, boxes down to y0 + 5.
   const auto& w1 = frames[5];
   ASSERT_EQ(w1.size(), 8u);
   EXPECT_EQ(w1[0].op, Op::FillBox);

@@ -35,7 +35,7 @@ TEST_P(ShowFrameCount, AtEverySpeedEndingOnNew) {
     SCOPED_TRACE("speed " + std::to_string(speed));
     const EffectRun r = test::RunT(h, c.transition, speed);
     EXPECT_EQ(r.frame_count - 1, c.frames[speed - 1]);
-    EXPECT_TRUE(h.fx.Trans_Done);
+    EXPECT_TRUE(h.fx.transition_done);
     EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
   }
 }

@@ -107,7 +107,7 @@ TEST_P(MirrorFrameCount, AtEverySpeedEndingOnNew) {
     o.keep_frames = false;
     const EffectRun r = h.Run(o);
     EXPECT_EQ(r.frame_count - 1, c.frames[speed - 1]);
-    EXPECT_TRUE(h.fx.Trans_Done);
+    EXPECT_TRUE(h.fx.transition_done);
     EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
   }
 }
@@ -204,8 +204,8 @@ TEST(MirrorFlipPanels, RowsShowTheUpsideDownBackAndTheCountIsDoubled) {
   EXPECT_EQ(test::Strips(frames[21]).size(), 20u);  // 4 panels of 120: 5 strips each
   // The working count doubles in every pass: 1, 2, 4, then 8.
   int16_t axis = 2, count = 1;
-  h.fx.Trans_Done = false;
-  h.tv.Frm_Cnt = 0;
+  h.fx.transition_done = false;
+  h.tv.frame = 0;
   MirrorFlipPanels(h.show, axis, count);
   EXPECT_EQ(count, 8);
   EXPECT_EQ(axis, 2);
@@ -228,7 +228,7 @@ TEST(MirrorFlipSlide, CardLeavesAndComesBackToItsPlace) {
   };
   const EffectRun r = h.Run(o);
   ASSERT_EQ(shown, 1001);
-  EXPECT_EQ(h.tv.Move_Step, 1);
+  EXPECT_EQ(h.tv.frame_step, 1);
   for (int y = 0; y < 480; y += 7) {
     ASSERT_EQ(test::Origin(off_display.pixel(20, y)).source, test::Source::Background) << y;
   }
@@ -254,10 +254,10 @@ TEST(MirrorFlipSlide, SpeedZeroDoesNotSlideForever) {
   EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
 }
 
-TEST(MirrorFlipSlide, FramesSlideByMoveStepAndShowTheBack) {
+TEST(MirrorFlipSlide, FramesSlideByFrameStepAndShowTheBack) {
   EffectHarness h(240, 48);
   const auto frames = test::Frames(test::RunT(h, 93, 4), h.DisplayDC());
-  // Speed 4: Half_Spd 2, Move_Step 4; frame f of the out stage is drawn at Slide_Ofs 4 f.
+  // Speed 4: Half_Spd 2, frame step 4; frame f of the out stage is drawn at Slide_Ofs 4 f.
   for (const size_t f : {size_t{0}, size_t{3}, size_t{15}}) {
     const Frame s = test::Strips(frames[f]);
     ASSERT_EQ(s.size(), 20u);  // 240 \ 12

@@ -210,9 +210,9 @@ TEST_F(SlideTest, DrumCarriesOldLinesInsideTheMargins) {
   }
 }
 
-// Stop_Flg set between two frames of the drum pass or of the wave crossing: the loop leaves
+// stop_requested set between two frames of the drum pass or of the wave crossing: the loop leaves
 // after that frame, and NEW still slides in and ends whole on Display.
-TEST_F(SlideTest, StopFlgEndsDrumAndWaveButNewStillSlidesIn) {
+TEST_F(SlideTest, StopRequestEndsDrumAndWaveButNewStillSlidesIn) {
   for (const int16_t n : {int16_t{1}, int16_t{133}}) {
     SCOPED_TRACE("transition " + std::to_string(n));
     EffectHarness h(96, 64);
@@ -224,7 +224,7 @@ TEST_F(SlideTest, StopFlgEndsDrumAndWaveButNewStillSlidesIn) {
     EXPECT_EQ(r.sleeps[slide].after_frame, stop_at + 1);
     EXPECT_TRUE(AllBackground(r.frames[stop_at]));  // the slide-in's first frame
     EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
-    EXPECT_TRUE(h.fx.Trans_Done);
+    EXPECT_TRUE(h.fx.transition_done);
   }
 }
 
@@ -318,7 +318,7 @@ TEST_F(SlideTest, WaveStandsStillAndItsFirstBumpsAlternate) {
 
 // --- The edge stretches ---------------------------------------------------------------------
 
-TEST_F(SlideTest, EdgeStretchesFramesAndTransDone) {
+TEST_F(SlideTest, EdgeStretchesFramesAndTransitionDone) {
   struct Case {
     int16_t transition;
     int shrink, grow;
@@ -337,7 +337,7 @@ TEST_F(SlideTest, EdgeStretchesFramesAndTransDone) {
     const EffectRun r = h.Run(o);
     // Both phases, the stretch's own refresh of NEW, the dispatcher's.
     EXPECT_EQ(r.frame_count, c.shrink + c.grow + 2);
-    EXPECT_FALSE(h.fx.Trans_Done);
+    EXPECT_FALSE(h.fx.transition_done);
     EXPECT_EQ(test::FirstDifference(kept[1], h.OldPicture()), "");
     // The growing phase starts from NEW's first column (row) over the whole area.
     const QImage& grow = kept[c.shrink + 1];
@@ -391,7 +391,7 @@ TEST_F(SlideTest, BulgeFrameCounts) {
     const int L = c.transition <= 130 ? c.W : c.H;
     const int bands = c.r <= 20 ? 2 : 1;
     EXPECT_EQ(r.frame_count, L + 2 * bands * c.r + 1 + 1);
-    EXPECT_TRUE(h.fx.Trans_Done);
+    EXPECT_TRUE(h.fx.transition_done);
   }
 }
 

@@ -152,7 +152,7 @@ TEST(TileFlipBands, BandEndCopiesExactlyTheBandAndLeavesTheNextLineCleared) {
 }
 
 TEST(TileFlipBands, OddSizeRoundsEachBandsOriginAndSizeApart) {
-  // H = 4k + 2 with k = 11: Cell_H = 11.5 rounds to 12, half_height = 23, row 3 at 34.5 -> 34.
+  // H = 4k + 2 with k = 11: cell_height = 11.5 rounds to 12, half_height = 23, row 3 at 34.5 -> 34.
   EffectHarness h(40, 46);
   const auto frames = Frames(RunT(h, 70, 4));
   std::vector<Box> blits;
