@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "tests/support/temp_drive.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/temp_drive.h"
 
 namespace mv {
 namespace {

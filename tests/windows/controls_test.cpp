@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <vector>
 
-#include "tests/windows/windows_fixture.h"
 #include "tests/support/qt_app.h"
+#include "tests/windows/windows_fixture.h"
 
 namespace mv::tk {
 namespace {

@@ -17,11 +17,11 @@
 #include "engine/startup.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
-#include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/controls.h"
+#include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/toolkit.h"
-#include "tests/support/temp_drive.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/temp_drive.h"
 
 namespace mv::windows::testing {
 

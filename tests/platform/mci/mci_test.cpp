@@ -4,8 +4,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "tests/support/verbose_log.h"
 #include "tests/support/mci_test_util.h"
+#include "tests/support/verbose_log.h"
 
 namespace mv::mci::testing {
 namespace {

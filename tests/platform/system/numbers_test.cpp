@@ -9,7 +9,8 @@ TEST(Numbers, RealsRoundHalfToEven) {
   const struct {
     double in;
     int32_t out;
-  } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}};
+  } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},   {-0.5, 0},
+               {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}};
   for (const auto& c : cases) EXPECT_EQ(CLng(c.in), c.out) << c.in;
   EXPECT_EQ(CInt(32768.0), -32768) << "a 16-bit field wraps";
 }
