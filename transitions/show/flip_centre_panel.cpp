@@ -7,7 +7,7 @@ namespace {
 
 enum class Backdrops : uint8_t { Old, Clear, New };
 
-// Steps 2 to 5 of a phase: backdrop, c += s, and the layers of a drawn half, refreshed; returns
+// One phase, frame by frame: backdrop, c += s, and the layers of a drawn half, refreshed; returns
 // at the first c past 2T without drawing or refreshing anything more.
 template <class Draw>
 void RunPhase(Show& sh, int16_t T, int16_t s, Backdrops backdrop, Draw&& draw) {
