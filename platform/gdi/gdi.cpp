@@ -38,16 +38,15 @@ using Pixels = std::unique_ptr<uint32_t[], FreePixels>;
 Pixels AllocatePixels(size_t count) {
   constexpr size_t kHuge = size_t{2} << 20;
   const size_t bytes = (count + rows::kReadSlack) * sizeof(uint32_t);
+  void* block = nullptr;
   if (bytes >= kHuge) {
     const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    if (void* p = std::aligned_alloc(kHuge, rounded)) {
-      madvise(p, rounded, MADV_HUGEPAGE);
-      std::fill_n(static_cast<uint32_t*>(p) + count, rows::kReadSlack, 0u);
-      return Pixels(static_cast<uint32_t*>(p));
-    }
-    return nullptr;
+    block = std::aligned_alloc(kHuge, rounded);
+    if (block) madvise(block, rounded, MADV_HUGEPAGE);
+  } else {
+    block = std::malloc(bytes);
   }
-  Pixels p(static_cast<uint32_t*>(std::malloc(bytes)));
+  Pixels p(static_cast<uint32_t*>(block));
   if (p) std::fill_n(p.get() + count, rows::kReadSlack, 0u);
   return p;
 }
@@ -537,7 +536,7 @@ int StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int
 int BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop) {
   Record({DrawCall::Op::BitBlt, dst, x, y, w, h, src, sx, sy, w, h, 0});
   // A BitBlt never mirrors: a negative extent draws nothing.
-  if (w <= 0 || h <= 0) return DcSurface(dst) && DcSurface(src) ? 1 : 0;
+  if (w <= 0 || h <= 0) return DcSurfaceAsQueued(dst, "BitBlt") && DcSurfaceAsQueued(src, "BitBlt") ? 1 : 0;
   return Stretch(dst, x, y, w, h, src, sx, sy, w, h, rop, "BitBlt");
 }
 

@@ -80,10 +80,11 @@ int FillBox(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
 void GdiFlush();
 
 // While one of these lives, FillBox, StretchBlt and BitBlt onto one bitmap may be held back and
-// drawn together, row by row, which makes a frame of many narrow strips cheap. Any other call of
-// the layer draws them first, so pixels reached through BitmapSurface / DcSurface show every
-// draw made before that call (a Surface fetched earlier may not, until the next call). Without
-// one, every draw is done when its call returns.
+// drawn together, row by row, which makes a frame of many narrow strips cheap. A call that reads
+// pixels (BitmapSurface, DcSurface, a draw onto another bitmap, a refresh) or frees a bitmap
+// draws them first, so the pixels it reaches show every draw made before it (a Surface fetched
+// earlier may not, until the next such call). Without one, every draw is done when its call
+// returns.
 class HeldDraws {
  public:
   HeldDraws();
