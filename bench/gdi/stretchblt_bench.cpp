@@ -71,6 +71,8 @@ void Ours(benchmark::State& state) {
   Canvas src, dst;
   const auto work = Work(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    // Held as the show holds a frame's draws, so the strip cases take the banded sweep.
+    const HeldDraws held;
     for (const Piece& p : work)
       StretchBlt(dst.dc.get(), p.x, p.y, p.w, p.h, src.dc.get(), p.sx, p.sy, p.sw, p.sh, SRCCOPY);
     GdiFlush();

@@ -18,8 +18,6 @@
 //
 // --passes N runs the reduced path over all photos N times more and prints the resident memory
 // after each pass (with and without the fixed mmap threshold, see --no-mallopt).
-#include <malloc.h>
-
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
@@ -63,7 +61,7 @@ long StatusKb(const char* key) {
 
 // Frees what the heap keeps and starts the peak over from what is resident now.
 void ResetPeak() {
-  malloc_trim(0);
+  ReturnFreedMemory();
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 

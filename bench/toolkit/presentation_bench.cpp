@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -55,8 +56,12 @@ void BM_RefreshUnchanged(benchmark::State& state) {
   gdi::BitBlt(box.hDC(), 0, 0, w, h, src.get(), 0, 0, gdi::SRCCOPY);
   form.Show();
   tk::DoEvents();
+  // Frames are compared only where they are paced; a clock that never waits times the check alone.
+  const tk::PacingClock old_clock =
+      tk::SetPacingClock({[] { return std::chrono::steady_clock::now(); }, [](auto) {}});
   box.Refresh();  // shown once; every Refresh below finds nothing new
   for (auto _ : state) box.Refresh();
+  tk::SetPacingClock(old_clock);
   SetSizeLabel(state);
 }
 

@@ -80,7 +80,9 @@ void Transition(benchmark::State& state) {
   const auto speed = static_cast<int16_t>(state.range(1));
   int64_t run_frames = 0;
   for (auto _ : state) {
+    state.PauseTiming();  // the scripted draws take longer to queue than a short run to draw
     d.Reset(speed);
+    state.ResumeTiming();
     const int64_t before = d.frames;
     RunTransition(d.show, transition);
     run_frames = d.frames - before;
