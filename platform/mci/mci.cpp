@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/mci/audio_output.h"
 #include "platform/mci/sources.h"
@@ -479,7 +480,7 @@ bool PlaySoundA(const char* sound, uintptr_t /*module*/, uint32_t flags) {
   const bool loop = (flags & SND_LOOP) != 0;
   if (loop && !async) return SoundNotPlayed(sound, "a loop must play asynchronously");
   const std::optional<std::filesystem::path> host = files::HostPath(sound);
-  if (!host) return SoundNotPlayed(sound, "the path names no place on this system");
+  if (!host) return SoundNotPlayed(sound, files::kNoHostPath);
   Sound s;
   s.stream = WaveStream::Open(*host, loop);
   if (!s.stream) return SoundNotPlayed(sound, "not a WAV file that can be played, or missing");

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/system/verbose.h"
 
@@ -116,7 +117,7 @@ void PictureWorker::Run() {
     if (job->cancelled)
       why = "cancelled";
     else if (!job->host)
-      why = "the file cannot be read";
+      why = files::kNoHostPath;
     else
       result = LoadForDrawing(*job->host, job->options, &why);
     if (!result && !job->cancelled) VerboseLog("picture not loaded: " + job->log_name + ": " + why);

@@ -281,8 +281,7 @@ ChooseReduction ReductionWithin(const DecodeOptions& o) {
     int r = o.drawn ? ReductionFor(own, o.drawn(own)) : 1;
     while (r < 8 && !SizeAllowed(ReducedSize(own, r), o.max_pixels)) r *= 2;
     if (SizeAllowed(ReducedSize(own, r), o.max_pixels)) return r;
-    refusal = SizeText(w, h) + " is over the limit of " + std::to_string(kMaxSide) + " pixels a side and " +
-              std::to_string(o.max_pixels) + " pixels even at 1/8";
+    refusal = SizeText(w, h) + " is " + OverTheLimit(o.max_pixels) + " even at 1/8";
     return 0;
   };
 }
