@@ -180,8 +180,8 @@ gdi::HBITMAP LoadFile(const std::string& file, gdi::COLORREF back) {
 
 class FrameWriter : public OffscreenShow {
  public:
-  FrameWriter(int w, int h, gdi::COLORREF back, fs::path out)
-      : OffscreenShow(w, h, back), out_(std::move(out)) {}
+  FrameWriter(int w, int h, gdi::COLORREF back, fs::path out, std::string handover_path)
+      : OffscreenShow(w, h, back, std::move(handover_path)), out_(std::move(out)) {}
 
   void RefreshDisplay() override {
     const gdi::Surface s = gdi::BitmapSurface(DisplayBitmap());
@@ -254,23 +254,24 @@ int Run(const Options& o) {
   const gdi::UniqueBitmap old_pic(o.old_file.empty() ? MakeOld(W, H) : LoadFile(o.old_file, o.background));
   const gdi::UniqueBitmap new_pic(o.new_file.empty() ? MakeNew(W, H) : LoadFile(o.new_file, o.background));
 
-  FrameWriter display(W, H, o.background, o.out);
+  // The display start and the mirrored transitions hand pictures over through a file of the
+  // dumper's own.
+  const fs::path handover = o.out / "handover.bmp";
+  const std::string handover_path = files::WindowsPath(fs::absolute(handover)).value_or("");
+  FrameWriter display(W, H, o.background, o.out, handover_path);
   display.SetSpeed(static_cast<int16_t>(o.speed));
   PictureBuffers& pics = display.pics;
 
   // The display start: both pictures composed on Pic_DD and handed over, OLD into buffer 0 and
-  // NEW into buffer 1, through a hand-over file of the dumper's own.
+  // NEW into buffer 1.
   const gdi::UniqueBitmap pic_dd_bmp(gdi::CreateBitmap32(W, H, o.background));
   const gdi::UniqueDC pic_dd(gdi::CreateCompatibleDC(0));
   gdi::SelectObject(pic_dd.get(), pic_dd_bmp.get());
-  const fs::path handover = o.out / "handover.bmp";
-  const std::string handover_path = files::WindowsPath(fs::absolute(handover)).value_or("");
   for (uint8_t k = 0; k < 2; ++k) {
     ComposePicture(pic_dd.get(), k == 0 ? old_pic.get() : new_pic.get(), W, H, true, o.background);
     pics.Buf_Toggle = k;
     HandOverPicture(pics, HandOverTo::NewBuffer, display.ParentDC(), pic_dd.get(), handover_path);
   }
-  fs::remove(handover, ec);
   gdi::SelectObject(pic_dd.get(), gdi::StockBitmap());
 
   // Display holds the whole OLD picture, as after every transition but the show's first.
@@ -278,6 +279,7 @@ int Run(const Options& o) {
   display.tv.frame = 0;
   display.fx.transition_done = false;
   RunTransition(display.show, o.transition);
+  fs::remove(handover, ec);
 
   display.WriteSheet();
   const TransitionEntry& e = TransitionTable()[static_cast<size_t>(o.transition - 1)];
