@@ -299,7 +299,7 @@ void RunTransition(Show& sh, int number) {
     const TransitionEntry& e = kTable[static_cast<size_t>(number - 1)];
     if (Verbose()) VerboseLog("transition " + std::to_string(number) + ": " + std::string(ProcName(e.proc)));
     EffectArgs args = e.args;
-    if (const EffectBinding b = BindingOf(e.proc); b.call) b.call(sh, args);
+    BindingOf(e.proc).call(sh, args);
   }
   Refresh(sh);
 }

@@ -54,9 +54,4 @@ void WriteCubeWork(Show& sh, int c) {
   sh.tv.work.Work_B = Sng(T - c);
 }
 
-void EndPass(Show& sh, gdi::HDC arrived) {
-  sh.fx.transition_done = true;
-  gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), arrived, 0, 0, gdi::SRCCOPY);
-}
-
 }  // namespace mv

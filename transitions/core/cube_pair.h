@@ -49,7 +49,4 @@ inline void DrawCubePairs(Show& sh, std::initializer_list<CubeFace> faces, int T
 // The work values of a drawn cube frame: Work_A = 2T - c, Work_B = T - c.
 void WriteCubeWork(Show& sh, int c);
 
-// The end of one pass: transition_done set and the picture arrived at blitted over all of Display.
-void EndPass(Show& sh, gdi::HDC arrived);
-
 }  // namespace mv

@@ -46,11 +46,16 @@ inline void EndFrame(Show& sh) {
   Yield(sh);
 }
 
-// The last drawing of a transition: transition_done first, so a frame loop that calls this ends after
-// the current frame; then the whole NEW picture, without a refresh.
-inline void FinishTransition(Show& sh) {
+// The end of a pass: transition_done first, so a frame loop that calls this ends after the
+// current frame; then the whole picture the pass arrives at, at (x, y), without a refresh.
+inline void PassEnd(Show& sh, gdi::HDC picture, int x = 0, int y = 0) {
   sh.fx.transition_done = true;
-  gdi::BitBlt(sh.Display(), 0, 0, sh.W(), sh.H(), sh.NewDC(), 0, 0, gdi::SRCCOPY);
+  gdi::BitBlt(sh.Display(), x, y, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
+}
+
+// The last drawing of a transition: the end of its pass at the whole NEW picture.
+inline void FinishTransition(Show& sh) {
+  PassEnd(sh, sh.NewDC());
 }
 
 // One stretch from a picture buffer onto Display.

@@ -48,7 +48,7 @@ void CubeTurnThrice(Show& sh, int16_t& axis, int16_t& count) {
     const std::vector<CubeFace> faces = PanelLayout(sh, axis, count, leaving, arriving);
     RunCubeTurn(
         sh, sh.opt.turn_speed, [&] { ClearDisplay(sh); }, [&](int c) { DrawPanels(sh, faces, c); },
-        [&] { EndPass(sh, arriving); });
+        [&] { PassEnd(sh, arriving); });
   });
 }
 

@@ -16,7 +16,7 @@ void FlipQuadrantsThrice(Show& sh) {
       ClearDisplay(sh);
       const Phase ph = PhaseOf(AdvanceCounter(sh, sh.opt.turn_speed), HalfSpan(sh));
       if (!ph.drawing) {
-        EndPass(sh, arriving);
+        PassEnd(sh, arriving);
         return;
       }
       WriteWorkValue(sh, ph.half);

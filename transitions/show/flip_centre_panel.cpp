@@ -42,7 +42,7 @@ void FlipCentrePanel(Show& sh, int16_t& axis) {
   // picture always at the opposite edge.
   const Recede centre_first = axis == 1 ? Recede::Near : Recede::Far;
   const Panel centre = PanelOf(strips, RealRect{W / 4, H / 4, W / 2, H / 2});
-  const Panel whole = PanelOf(strips, RealRect{0, 0, W, H});
+  const Panel whole = PanelOf(strips, WholePicture(sh));
 
   const auto centre_turn = [&](const Phase& ph) {
     if (!turning) return;

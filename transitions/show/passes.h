@@ -7,12 +7,6 @@
 
 namespace mv {
 
-// The end frame of a pass: transition_done, then the pass's second picture whole at (x, y).
-inline void PassEnd(Show& sh, gdi::HDC picture, int x = 0, int y = 0) {
-  sh.fx.transition_done = true;
-  gdi::BitBlt(sh.Display(), x, y, sh.W(), sh.H(), picture, 0, 0, gdi::SRCCOPY);
-}
-
 // The whole picture as one panel.
 inline Panel WholePanel(const Show& sh, StripAxis axis) {
   return PanelOf(axis, WholePicture(sh));
