@@ -1,5 +1,7 @@
 #include "engine/compose.h"
 
+#include <cstdlib>
+
 #include "platform/system/numbers.h"
 
 namespace mv {
@@ -25,6 +27,13 @@ std::optional<Placement> PlacePicture(int org_w, int org_h, int W, int H, bool f
   const float x = (fw - Fit_W) / 2.0f;
   const float y = (fh - Fit_H) / 2.0f;
   return Placement{CLng(x), CLng(y), CLng(Fit_W), CLng(Fit_H), CLng(Org_W), CLng(Org_H)};
+}
+
+pictures::DrawnSize DrawnSizeOn(int W, int H, bool fit) {
+  return [W, H, fit](QSize own) {
+    const std::optional<Placement> p = PlacePicture(own.width(), own.height(), W, H, fit);
+    return p ? QSize(std::abs(p->w), std::abs(p->h)) : own;
+  };
 }
 
 namespace {
@@ -64,10 +73,8 @@ void ComposeReduced(gdi::HDC target, gdi::HBITMAP pixels, int org_w, int org_h, 
 }
 
 void ComposePicture(gdi::HDC target, gdi::HBITMAP picture, int W, int H, bool fit, gdi::COLORREF back) {
-  const gdi::UniqueDC dc(gdi::CreateCompatibleDC(target));
-  const gdi::HGDIOBJ held = gdi::SelectObject(dc.get(), picture);
-  ComposePictureFromDC(target, held ? dc.get() : 0, W, H, fit, back);
-  if (held) gdi::SelectObject(dc.get(), held);
+  const gdi::Surface s = gdi::BitmapSurface(picture);
+  ComposeReduced(target, picture, s.width, s.height, s.width, s.height, W, H, fit, back);
 }
 
 }  // namespace mv

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/gdi/gdi.h"
+#include "platform/pictures/pictures.h"
 
 namespace mv {
 
@@ -21,6 +22,10 @@ struct Placement {
 // the height) fills the area and the other follows in proportion, possibly past the area; without
 // it the picture keeps its size. Centred in both cases. nullopt for a picture with a side of 0.
 std::optional<Placement> PlacePicture(int org_w, int org_h, int W, int H, bool fit);
+
+// The size PlacePicture draws a picture of a given own size at on a W x H display: what a
+// decode for the display needs.
+pictures::DrawnSize DrawnSizeOn(int W, int H, bool fit);
 
 // Clears the W x H image of `target` to `back` and draws the picture selected into `picture_dc`
 // on it, placed by PlacePicture. No picture (0, a DC holding no picture bitmap, a side of 0) gives

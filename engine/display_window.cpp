@@ -192,10 +192,7 @@ void DisplayWindow::RequestPicture(int16_t i) {
   pictures::DecodeOptions o;
   o.back = opt.effect.back_color;
   // The decode needs no more pixels than the picture is drawn with, placed by its own size.
-  o.drawn = [W = W(), H = H(), fit = opt.Fit_Mode != 0](QSize own) {
-    const std::optional<Placement> p = PlacePicture(own.width(), own.height(), W, H, fit);
-    return p ? QSize(std::abs(p->w), std::abs(p->h)) : own;
-  };
+  o.drawn = DrawnSizeOn(W(), H(), opt.Fit_Mode != 0);
   decoder.Start(PicturePath(i), std::move(o));
 }
 

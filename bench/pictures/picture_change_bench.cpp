@@ -131,10 +131,7 @@ void OldPath(tk::Form& form, const std::string& windows_path, const Screen& s, T
 void NewPath(pictures::PictureWorker& worker, const std::string& windows_path, const Screen& s, Target& t) {
   pictures::DecodeOptions o;
   o.back = s.back;
-  o.drawn = [s](QSize own) {
-    const auto p = PlacePicture(own.width(), own.height(), s.W, s.H, s.fit);
-    return p ? QSize(std::abs(p->w), std::abs(p->h)) : own;
-  };
+  o.drawn = DrawnSizeOn(s.W, s.H, s.fit);
   worker.Start(windows_path, std::move(o));
   std::optional<pictures::DecodedPicture> pic = worker.Take([] {});
   gdi::UniqueBitmap bmp;
