@@ -1,18 +1,12 @@
 #include "platform/gdi/rows.h"
 
+#include "platform/system/cpu.h"
+
 namespace mv::gdi::rows {
 
 namespace {
 
 bool sse2_only = false;
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/gdi/qt_color.h"
+#include "platform/system/cpu.h"
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -178,10 +179,11 @@ MV_AVX2 void AbsorbAvx2(Lanes& a, const unsigned char* p, size_t size) {
 #undef MV_AVX2
 #endif
 
+bool plain_only = false;
+
 void AbsorbBest(Lanes& a, const unsigned char* p, size_t size) {
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return AbsorbAvx2(a, p, size);
+  if (HasAvx2() && !plain_only) return AbsorbAvx2(a, p, size);
 #endif
   Absorb(a, p, size);
 }
@@ -202,6 +204,10 @@ PacingClock SetPacingClock(PacingClock clock) {
   pacing.clock = std::move(clock);
   pacing.next = {};
   return old;
+}
+
+void UsePlainFingerprintOnly(bool only) {
+  plain_only = only;
 }
 
 uint64_t SurfaceFingerprint(const gdi::Surface& s) {

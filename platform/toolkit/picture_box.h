@@ -110,5 +110,7 @@ PacingClock SetPacingClock(PacingClock clock);
 // A 64-bit fingerprint of a surface's size and pixels: equal images give equal prints, and two
 // different images the same print with a chance of about 2^-64.
 uint64_t SurfaceFingerprint(const gdi::Surface& s);
+// Tests only: the fingerprint without its AVX2 path, which must give the same prints.
+void UsePlainFingerprintOnly(bool only);
 
 }  // namespace mv::tk

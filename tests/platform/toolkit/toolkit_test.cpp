@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/cpu.h"
 #include "platform/toolkit/controls.h"
 #include "tests/support/demo_picture.h"
 #include "tests/support/qt_app.h"
@@ -476,6 +477,25 @@ TEST(PictureBoxes, FingerprintTellsFramesApart) {
   EXPECT_EQ(print(padded, W, H, W + 5), wide);
   padded[size_t(H / 2) * (W + 5) + 7] ^= 1;
   EXPECT_NE(print(padded, W, H, W + 5), wide);
+}
+
+TEST(PictureBoxes, FingerprintIsTheSameWithAndWithoutAvx2) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  std::vector<uint32_t> px(size_t(331) * 97);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2246822519u);
+  // Sizes that end inside and on the stripes the kernels read at once, rows padded and not.
+  const struct {
+    int w, h, stride;
+  } cases[] = {{331, 97, 331}, {1, 1, 1}, {16, 4, 16}, {17, 3, 17}, {64, 64, 64}, {100, 50, 131}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " stride " + std::to_string(c.stride));
+    const gdi::Surface s{px.data(), c.w, c.h, c.stride};
+    const uint64_t avx2 = SurfaceFingerprint(s);
+    UsePlainFingerprintOnly(true);
+    const uint64_t plain = SurfaceFingerprint(s);
+    UsePlainFingerprintOnly(false);
+    EXPECT_EQ(avx2, plain);
+  }
 }
 
 TEST(Program, MsgBoxGoesToItsHandlerAndScreenUnits) {
