@@ -131,10 +131,10 @@ void ReadSchedule(Program& program) {
 bool LoadPictureList(Program& program, int16_t group) {
   StartupState& st = program.start;
   // More paths than a 16-bit count holds count as none.
-  auto read = [&](int16_t g) {
-    std::vector<std::string> paths = ReadPictureList(program.opt, g);
-    if (paths.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max())) paths.clear();
-    return paths;
+  auto read = [&](int16_t g) -> std::vector<std::string> {
+    if (PictureListCount(program.opt, g, MissingFile::MakeEmpty) > std::numeric_limits<int16_t>::max())
+      return {};
+    return ReadPictureList(program.opt, g);
   };
   std::vector<std::string> paths = read(group);
   if (paths.empty()) paths = read(program.opt.Cur_Group);
