@@ -289,7 +289,7 @@ QWidget* PictureBox::widget() const {
 
 void PictureBox::Paint(QWidget& w) {
   // A paint of its own (an expose, a resize) leaves the screen's picture unknown to Refresh.
-  if (!refreshing_) shown_known_ = false;
+  if (!refreshing_) shown_print_.reset();
   QPainter p(&w);
   if (persistent_) {
     const gdi::Surface s = gdi::DcSurface(dc_.get());
@@ -325,16 +325,15 @@ void PictureBox::Refresh() {
   // Unpaced, there is no slot to save, so the frame is not read for it.
   const bool paced = PacingActive();
   const bool compare = paced && persistent_;
-  uint64_t print = 0;
+  std::optional<uint64_t> print;
   if (compare) {
     print = SurfaceFingerprint(gdi::DcSurface(dc_.get()));
-    if (shown_known_ && print == shown_print_) return;
+    if (shown_print_ == print) return;
   }
   refreshing_ = true;
   widget_->repaint();
   refreshing_ = false;
   shown_print_ = print;
-  shown_known_ = compare;
   if (paced) PaceFrame(*widget_);
 }
 

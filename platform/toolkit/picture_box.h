@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/gdi/gdi.h"
 #include "platform/toolkit/form.h"
@@ -86,8 +87,7 @@ class PictureBox {
   bool visible_ = true;
   // The fingerprint of the image the last Refresh put on the screen, while nothing else has
   // painted the box since.
-  uint64_t shown_print_ = 0;
-  bool shown_known_ = false;
+  std::optional<uint64_t> shown_print_;
   bool refreshing_ = false;
 };
 
