@@ -52,6 +52,7 @@ QRgb Shown(QAbstractButton* well) {
 
 TEST(ColorDialog, OffersBasicAndSystemColoursAndNothingToMixNewOnes) {
   ChooseColorCall call;
+  call.initial = gdi::RGB(1, 2, 3);  // on no basic or custom well
   for (int i = 0; i < 16; ++i) call.custom[static_cast<size_t>(i)] = GetSysColor(i);
   struct Case {
     const char* what;
@@ -63,7 +64,7 @@ TEST(ColorDialog, OffersBasicAndSystemColoursAndNothingToMixNewOnes) {
       {"a custom colour", 48 + 15, true, GetSysColor(15)},
       {"the first custom colour", 48, true, GetSysColor(0)},
       {"a basic colour, then cancel", 3, false, std::nullopt},
-      {"OK at once", -1, true, gdi::COLORREF{0}},
+      {"OK at once: the colour it opened with", -1, true, gdi::RGB(1, 2, 3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
