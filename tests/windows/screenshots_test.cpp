@@ -19,7 +19,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/x_session.h"
-#include "tests/windows/x_mouse.h"
+#include "tests/support/x_input.h"
 
 namespace mv::windows::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/app/x_keys.h"
+#include "tests/support/x_input.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -6,9 +6,24 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <memory>
 
 namespace mv::testing {
 namespace {
+
+struct CloseDisplay {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+
+DisplayPtr Open(const std::string& display) {
+  return DisplayPtr(XOpenDisplay(display.c_str()));
+}
+
+bool HasXTest(Display* d) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XTestQueryExtension(d, &event, &error, &major, &minor);
+}
 
 Window FindNamed(Display* d, Window parent, const std::string& name) {
   Window root_return = 0, parent_return = 0;
@@ -30,7 +45,8 @@ Window FindNamed(Display* d, Window parent, const std::string& name) {
 }  // namespace
 
 bool SendSpaceKey(const std::string& display, const std::string& name) {
-  Display* d = XOpenDisplay(display.c_str());
+  const DisplayPtr owner = Open(display);
+  Display* d = owner.get();
   if (!d) return false;
   const Window root = DefaultRootWindow(d);
   const Window w = FindNamed(d, root, name);
@@ -50,34 +66,39 @@ bool SendSpaceKey(const std::string& display, const std::string& name) {
     }
     XFlush(d);
   }
-  XCloseDisplay(d);
   return w != 0;
 }
 
 bool PressKey(const std::string& display, const std::string& keysym) {
-  Display* d = XOpenDisplay(display.c_str());
+  const DisplayPtr d = Open(display);
   if (!d) return false;
-  int event = 0, error = 0, major = 0, minor = 0;
   const KeySym sym = XStringToKeysym(keysym.c_str());
-  const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(d, sym) : 0;
-  const bool ok = XTestQueryExtension(d, &event, &error, &major, &minor) && code != 0;
-  if (ok) {
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, False, CurrentTime);
-    XSync(d, False);
-  }
-  XCloseDisplay(d);
-  return ok;
+  const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(d.get(), sym) : 0;
+  if (!HasXTest(d.get()) || code == 0) return false;
+  XTestFakeKeyEvent(d.get(), code, True, CurrentTime);
+  XTestFakeKeyEvent(d.get(), code, False, CurrentTime);
+  XSync(d.get(), False);
+  return true;
+}
+
+bool ClickScreenAt(const std::string& display, int x, int y) {
+  const DisplayPtr d = Open(display);
+  if (!d || !HasXTest(d.get())) return false;
+  XTestFakeMotionEvent(d.get(), -1, x, y, CurrentTime);
+  XSync(d.get(), False);
+  XTestFakeButtonEvent(d.get(), Button1, True, CurrentTime);
+  XSync(d.get(), False);
+  XTestFakeButtonEvent(d.get(), Button1, False, CurrentTime);
+  XSync(d.get(), False);
+  return true;
 }
 
 bool WindowMapped(const std::string& display, const std::string& name) {
-  Display* d = XOpenDisplay(display.c_str());
+  const DisplayPtr d = Open(display);
   if (!d) return false;
-  const Window w = FindNamed(d, DefaultRootWindow(d), name);
+  const Window w = FindNamed(d.get(), DefaultRootWindow(d.get()), name);
   XWindowAttributes a{};
-  const bool mapped = w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-  XCloseDisplay(d);
-  return mapped;
+  return w && XGetWindowAttributes(d.get(), w, &a) && a.map_state == IsViewable;
 }
 
 }  // namespace mv::testing

@@ -1,5 +1,5 @@
-// Key presses sent to a window of an X display (kept apart from Qt and GoogleTest, whose names
-// the X11 headers' macros would clash with).
+// Keys and clicks sent to an X display as a user's keyboard and mouse make them (kept apart from
+// Qt and GoogleTest, whose names the X11 headers' macros would clash with).
 #pragma once
 
 #include <string>
@@ -15,6 +15,9 @@ bool SendSpaceKey(const std::string& display, const std::string& name);
 // no XTest or the name is not known. Returns once the server has taken both events.
 bool PressKey(const std::string& display, const std::string& keysym);
 
+// Moves the pointer of the display to (x, y) of the screen and presses and releases the left
+// button there, through the XTEST extension; false when the display or the extension is missing.
+bool ClickScreenAt(const std::string& display, int x, int y);
 // Whether a top-level window named `name` is mapped on the display.
 bool WindowMapped(const std::string& display, const std::string& name);
 
