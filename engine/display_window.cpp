@@ -232,15 +232,17 @@ void DisplayWindow::ComposePicture(int16_t i) {
   }
 }
 
-void DisplayWindow::PrefetchNextPicture() {
-  int16_t next = Img_No;
+int16_t DisplayWindow::FollowingPicture(int16_t from) {
   if (program.opt.Img_Order == 1) {
-    PickRandomImage(orders, program.start.Img_Cnt, next);
-    Drawn_Img = next;
-  } else {
-    ++next;
-    if (next > program.start.Img_Cnt) next = 1;
+    PickRandomImage(orders, program.start.Img_Cnt, from);
+    return from;
   }
+  return from >= program.start.Img_Cnt ? 1 : static_cast<int16_t>(from + 1);
+}
+
+void DisplayWindow::PrefetchNextPicture() {
+  const int16_t next = FollowingPicture(Img_No);
+  if (program.opt.Img_Order == 1) Drawn_Img = next;
   RequestPicture(next);
 }
 
@@ -272,23 +274,16 @@ void DisplayWindow::HandOverToMirrorBuffer(gdi::HDC picture_dc) {
 }
 
 void DisplayWindow::NextPicture() {
-  if (program.opt.Img_Order == 1 && Drawn_Img != 0) {
+  if (Drawn_Img != 0) {  // drawn from the bag when its decode began
     Img_No = Drawn_Img;
     Drawn_Img = 0;
-  } else if (program.opt.Img_Order == 1) {
-    PickRandomImage(orders, program.start.Img_Cnt, Img_No);
   } else {
-    ++Img_No;
-    if (Img_No > program.start.Img_Cnt) Img_No = 1;
+    Img_No = FollowingPicture(Img_No);
   }
 }
 
 void DisplayWindow::SetCaption(bool at_start) {
-  const std::vector<std::string>& list = program.start.Img_List;
-  const std::string_view path = Img_No >= 0 && static_cast<size_t>(Img_No) < list.size()
-                                    ? std::string_view(list[static_cast<size_t>(Img_No)])
-                                    : std::string_view();
-  lbl_Seq.SetCaption(SequenceCaption(Trans_No, path, Timer2.Enabled(), at_start, bgm));
+  lbl_Seq.SetCaption(SequenceCaption(Trans_No, PicturePath(Img_No), Timer2.Enabled(), at_start, bgm));
 }
 
 void DisplayWindow::Timer3_Timer() {

@@ -95,6 +95,8 @@ class DisplayWindow : public tk::Form, public DisplayHost, public MusicTimers { 
   // While the picture on screen stands, the next one is decoded (in random order it is drawn
   // from the bag now, and the next change takes it).
   void PrefetchNextPicture();
+  // The picture after `from`: the next in sequential order, a draw from the bag in random order.
+  int16_t FollowingPicture(int16_t from);
   // Runs the current transition with the next picture's decode started as early as the pictures'
   // order allows: before the transition in sequential order, after it in random order, whose draw
   // must come after the transition's own.
