@@ -542,10 +542,6 @@ void ScrollBar::SetRange(int min, int max) {
   }
 }
 
-void ScrollBar::SetSmallChange(int step) {
-  if (QScrollBar* w = bar()) w->setSingleStep(std::max(step, 1));
-}
-
 void ScrollBar::SetLargeChange(int step) {
   if (QScrollBar* w = bar()) w->setPageStep(std::max(step, 1));
 }

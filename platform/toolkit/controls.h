@@ -246,7 +246,6 @@ class ScrollBar : public Control {
   void SetRange(int min, int max);
   int Min() const { return min_; }
   int Max() const { return max_; }
-  void SetSmallChange(int step);
   void SetLargeChange(int step);
   // False (and nothing changes) for a value outside Min..Max.
   bool SetValue(int value);
