@@ -187,6 +187,13 @@ constexpr EffectBinding Effect() {
   return {&Call<F>, Signature<decltype(F)>::arity};
 }
 
+// A procedure's row: its name and binding.
+struct ProcInfo {
+  Proc proc;
+  std::string_view name;
+  EffectBinding binding;
+};
+
 // One row per procedure, in the order of enum Proc: its name and the function that draws it.
 constexpr std::array<ProcInfo, kProcCount> kProcs = {{
     // clang-format off

@@ -61,7 +61,7 @@ enum class Proc : uint8_t {
   WaveSweep,
   TileSwing,
 };
-constexpr int kProcCount = 48;
+constexpr int kProcCount = static_cast<int>(Proc::TileSwing) + 1;
 constexpr int kTransitionCount = 140;
 
 // The argument holders: up to three 16-bit values, fresh copies of the entry's constants at
@@ -89,13 +89,6 @@ struct EffectBinding {
   int arity = -1;
 };
 EffectBinding BindingOf(Proc p);
-
-// A procedure's row: its name and binding.
-struct ProcInfo {
-  Proc proc;
-  std::string_view name;
-  EffectBinding binding;
-};
 
 // Runs transition `number` (1..140; any other number runs nothing) to its end and shows the
 // result. Clears stop_requested first. Which number comes next is the engine's choice.
