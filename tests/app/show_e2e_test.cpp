@@ -14,9 +14,9 @@
 #include "engine/settings_store.h"
 #include "engine/startup.h"
 #include "platform/files/paths.h"
-#include "tests/support/x_input.h"
 #include "tests/support/mci_test_util.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/x_input.h"
 #include "tests/support/x_session.h"
 
 namespace mv {

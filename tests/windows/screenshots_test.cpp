@@ -18,8 +18,8 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_drive.h"
-#include "tests/support/x_session.h"
 #include "tests/support/x_input.h"
+#include "tests/support/x_session.h"
 
 namespace mv::windows::testing {
 namespace {
