@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -113,6 +114,11 @@ void FormWidget::closeEvent(QCloseEvent* e) {
 void FormWidget::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   form_.ApplyGrab();
+}
+
+void FormWidget::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  if (form_.grab_keyboard_ && !form_.grab_held_) form_.ApplyGrab();
 }
 
 void FormWidget::hideEvent(QHideEvent* e) {
@@ -227,10 +233,16 @@ void Form::SetGrabKeyboard(bool on) {
 }
 
 void Form::ApplyGrab() {
-  if (grab_keyboard_ && widget_->isVisible())
+  if (grab_keyboard_ && widget_->isVisible()) {
     widget_->grabKeyboard();
-  else if (QWidget::keyboardGrabber() == widget_.get())
-    widget_->releaseKeyboard();
+    // X refuses the grab until the server has mapped the window, which is after the show event:
+    // the window's paints try again until it is held.
+    QWindow* window = widget_->windowHandle();
+    grab_held_ = window && window->setKeyboardGrabEnabled(true);
+  } else {
+    if (QWidget::keyboardGrabber() == widget_.get()) widget_->releaseKeyboard();
+    grab_held_ = false;
+  }
 }
 
 void Form::SetBackColor(gdi::COLORREF color) {

@@ -110,6 +110,7 @@ class Form {
   bool loaded_ = false;
   bool key_preview_ = false;
   bool grab_keyboard_ = false;
+  bool grab_held_ = false;  // the window system took the grab
 };
 
 // --- The event loop and the program ---------------------------------------------------------

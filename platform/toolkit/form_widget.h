@@ -27,6 +27,7 @@ class FormWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   void hideEvent(QHideEvent* e) override;
 
  private:

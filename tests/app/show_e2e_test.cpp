@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -14,8 +15,8 @@
 #include "engine/settings_store.h"
 #include "engine/startup.h"
 #include "platform/files/paths.h"
-#include "tests/support/mci_test_util.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/wait.h"
 #include "tests/support/x_input.h"
 #include "tests/support/x_session.h"
 
@@ -138,22 +139,20 @@ TEST_F(ShowEndToEnd, ShowsTheFirstNewPictureAndEndsOnAKey) {
       {100, 400, kBack},               // the window around Display
   };
   std::vector<uint32_t> shot;
-  bool shown = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (!shown && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = testing::Screenshot(xvfb.display(), kScreenW, kScreenH);
-    if (shot.size() != size_t(kScreenW) * kScreenH) continue;
-    shown = true;
-    for (const Probe& p : probes) shown = shown && shot[size_t(p.y) * kScreenW + p.x] == p.want;
-  }
-  ASSERT_TRUE(shown) << "the second picture never stood composed on the screen";
+  const int off =
+      testing::WaitForScreen(xvfb.display(), kScreenW, kScreenH, [&](const std::vector<uint32_t>& now) {
+        shot = now;
+        int wrong = 0;
+        for (const Probe& p : probes) wrong += now[size_t(p.y) * kScreenW + p.x] != p.want;
+        return wrong;
+      });
+  ASSERT_EQ(off, 0) << "the second picture never stood composed on the screen";
   for (const Probe& p : probes) EXPECT_EQ(shot[size_t(p.y) * kScreenW + p.x], p.want) << p.x << "," << p.y;
 
   const fs::path hand_over = runtime_ / "marovinta" / "Master.bmp";
   EXPECT_TRUE(fs::exists(hand_over));
   ASSERT_TRUE(testing::SendSpaceKey(xvfb.display(), "Marovinta_Main"));
-  EXPECT_EQ(show.Wait(10000), 0);
+  EXPECT_EQ(show.Wait(), 0);
   EXPECT_FALSE(fs::exists(hand_over));
 }
 
@@ -168,10 +167,10 @@ bool HasThread(pid_t pid, std::string_view prefix) {
   return false;
 }
 
-using mci::testing::WaitFor;
+using testing::WaitUntil;
 
-// Presses the key, then waits (up to 10 s) for the child to end: its exit code and how long after
-// the key it ended.
+// Presses the key, then waits for the child to end: its exit code and how long after the key it
+// ended.
 struct Ending {
   int code = -1;
   std::chrono::milliseconds after_key{0};
@@ -180,13 +179,12 @@ Ending PressAndWaitForExit(testing::Child& child, const std::string& display, co
   Ending e;
   if (!testing::PressKey(display, key)) return e;
   const auto pressed = std::chrono::steady_clock::now();
-  const auto deadline = pressed + std::chrono::seconds(10);
   // Looks without reaping: the child object reaps it.
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  WaitUntil([&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+  });
   e.after_key =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
   e.code = child.Wait(100);
@@ -194,29 +192,47 @@ Ending PressAndWaitForExit(testing::Child& child, const std::string& display, co
 }
 
 // The ending input reaches the program through the X server and its event loop; the program itself
-// must be gone at once after it. Sanitizer builds run several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::chrono::milliseconds kPromptExit{1000};
-#else
-constexpr std::chrono::milliseconds kPromptExit{200};
-#endif
+// must be gone at once after it. The bound leaves a loaded machine, sanitizers and all, room for
+// that path, and is still well under what a close that lets the sound drain costs on 1 kHz sound.
+constexpr std::chrono::milliseconds kPromptExit{2000};
 
+// A WAV file of one second of a 250 Hz tone, 16-bit mono, at `rate` samples a second.
+std::string ToneWav(int rate) {
+  std::string pcm;
+  for (int i = 0; i < rate; ++i) {
+    const auto v = static_cast<int16_t>(16000 * std::sin(2 * M_PI * 250 * i / rate));
+    pcm += static_cast<char>(v & 0xFF);
+    pcm += static_cast<char>((v >> 8) & 0xFF);
+  }
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const auto size = static_cast<uint32_t>(pcm.size()), r = static_cast<uint32_t>(rate);
+  return "RIFF" + le(36 + size, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(r, 4) + le(2 * r, 4) +
+         le(2, 2) + le(16, 2) + "data" + le(size, 4) + pcm;
+}
+
+// SDL's close lets the output play out its last buffers: 768 ms for the 8 kHz MP3, six seconds
+// for the 1 kHz WAV, which is the one whose ending the bound tells from a drain.
 class ShowEndsWithMusic : public ShowEndToEnd, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ShowEndsWithMusic, AtOnce) {
   testing::Xvfb xvfb("1024x768x24");
   if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
-  // 8 kHz sound: SDL's close alone would wait three quarters of a second for it to drain.
-  WriteDataFolder(PlainPictures(), fs::path(MAROVINTA_TEST_DATA) / "music" / GetParam());
+  fs::path music = fs::path(MAROVINTA_TEST_DATA) / "music" / GetParam();
+  if (music.extension() == ".wav") {
+    music = base_ / "music" / "tone-1khz.wav";
+    Put(music, ToneWav(1000));
+  }
+  WriteDataFolder(PlainPictures(), music);
   testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
 
-  ASSERT_TRUE(WaitFor([&] { return testing::WindowMapped(xvfb.display(), "Marovinta_Main"); },
-                      std::chrono::seconds(40)))
-      << "the show never came up";
+  ASSERT_TRUE(WaitUntil([&] { return testing::KeyboardGoesTo(xvfb.display(), "Marovinta_Main"); }))
+      << "the show never took the keyboard";
   // SDL plays on a thread of its own once the output is open.
-  ASSERT_TRUE(WaitFor([&] { return HasThread(show.pid(), "SDLAudio"); }, std::chrono::seconds(20)))
-      << "the music never started";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitUntil([&] { return HasThread(show.pid(), "SDLAudio"); })) << "the music never started";
 
   const Ending e = PressAndWaitForExit(show, xvfb.display(), "space");
   EXPECT_EQ(e.code, 0);
@@ -232,10 +248,8 @@ TEST_F(ShowEndToEnd, EndsAtOnceAfterTheStartUpMessage) {
   WriteDataFolder({});  // no pictures: the start-up says so and ends
   testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
 
-  ASSERT_TRUE(WaitFor([&] { return testing::WindowMapped(xvfb.display(), std::string(kMessageTitle)); },
-                      std::chrono::seconds(40)))
-      << "no message box";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitUntil([&] { return testing::KeyboardGoesTo(xvfb.display(), std::string(kMessageTitle)); }))
+      << "no message box with the keyboard";
 
   const Ending e = PressAndWaitForExit(show, xvfb.display(), "Return");
   EXPECT_EQ(e.code, 0);

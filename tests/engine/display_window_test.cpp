@@ -34,6 +34,7 @@
 #include "platform/system/random.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/winmgr/winmgr.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_drive.h"
 
@@ -498,8 +499,8 @@ TEST_F(ShowTest, WithIntervalZeroTheChangesFollowOneAnother) {
     if (w.Busy_Flg) ++nested;
     tick();
   };
-  for (int k = 0; k < 2000 && w.Trans_No < start + 3; ++k) tk::DoEvents();
-  EXPECT_GE(w.Trans_No, start + 3);
+  EXPECT_TRUE(testing::PumpUntil([&] { return w.Trans_No >= start + 3; }))
+      << "changes seen: " << w.Trans_No - start;
   EXPECT_EQ(nested, 0) << "a tick came in while a change ran and did not return at once";
   EXPECT_FALSE(w.Busy_Flg);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/mci_test_util.h"
+#include "tests/support/wait.h"
 
 namespace mv {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using mci::MCIERROR;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using namespace std::chrono_literals;
 
 std::string Cp932(const std::string& utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -409,7 +409,7 @@ TEST_F(RealMusic, Mp3ThatEndsIsRestartedByTheNextTick) {
   opt.Bgm_File = mci::testing::WinPath(mci::testing::Fixture("tone.mp3"));
   bgm.PlayMp3();
   EXPECT_TRUE(bgm.IsMp3Playing());
-  ASSERT_TRUE(mci::testing::WaitFor([&] { return !bgm.IsMp3Playing(); }, 5s));
+  ASSERT_TRUE(testing::WaitUntil([&] { return !bgm.IsMp3Playing(); }));
   bgm.Timer1Tick();
   EXPECT_TRUE(bgm.IsMp3Playing());
   bgm.StopMp3();

@@ -14,6 +14,7 @@
 #include "tests/engine/x_host.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/wait.h"
 #include "tests/support/x_session.h"
 
 namespace mv {
@@ -87,23 +88,24 @@ TEST_F(PreviewInHost, DrawsIntoTheHostAndEndsWithIt) {
   testing::Child child({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/p", std::to_string(host.id())}, env);
   // One of the three pictures fills the host, cut at its size.
   int shown = -1;
-  for (int tries = 0; tries < 200 && shown < 0; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::vector<uint32_t> px = host.Pixels();
-    if (px.empty()) continue;
-    for (int k = 0; k < kPreviewPictures && shown < 0; ++k) {
-      const QImage want = Picture(k);
-      bool same = true;
-      for (int y = 0; y < 112 && same; y += 7)
-        for (int x = 0; x < 152 && same; x += 7)
-          same = px[size_t(y) * 152 + x] == (want.pixel(x, y) & 0xFFFFFF);
-      if (same) shown = k;
-    }
-  }
+  testing::WaitUntil(
+      [&] {
+        const std::vector<uint32_t> px = host.Pixels();
+        for (int k = 0; k < kPreviewPictures && !px.empty() && shown < 0; ++k) {
+          const QImage want = Picture(k);
+          bool same = true;
+          for (int y = 0; y < 112 && same; y += 7)
+            for (int x = 0; x < 152 && same; x += 7)
+              same = px[size_t(y) * 152 + x] == (want.pixel(x, y) & 0xFFFFFF);
+          if (same) shown = k;
+        }
+        return shown >= 0;
+      },
+      testing::kPatience, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
   EXPECT_GE(shown, 0) << "no preview picture in the host window";
 
   host.Destroy();
-  EXPECT_EQ(child.Wait(10000), 0);
+  EXPECT_EQ(child.Wait(), 0);
   EXPECT_FALSE(std::filesystem::exists(Data("")));  // the preview reads no settings
 }
 
@@ -114,7 +116,7 @@ class ProgramRun : public testing::DataFolderTest {
     std::vector<std::string> argv{std::string(MAROVINTA_BIN_DIR) + "/marovinta"};
     argv.insert(argv.end(), args.begin(), args.end());
     testing::Child child(argv, {"QT_QPA_PLATFORM=offscreen", "MAROVINTA_C_DRIVE=" + c_.string()});
-    return child.Wait(20000);
+    return child.Wait();
   }
 };
 
@@ -133,11 +135,7 @@ TEST_F(ProgramRun, EndsAtOnceWhereNothingIsToBeShown) {
 TEST_F(ProgramRun, SettingsModeKeepsTheSettingsWindowOpen) {
   testing::Child child({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/c"},
                        {"QT_QPA_PLATFORM=offscreen", "MAROVINTA_C_DRIVE=" + c_.string()});
-  bool seen = false;
-  for (int i = 0; i < 200 && !seen; ++i) {
-    seen = winmgr::FindWindowA(nullptr, "Marovintaの設定") != 0;
-    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const bool seen = testing::WaitUntil([] { return winmgr::FindWindowA(nullptr, "Marovintaの設定") != 0; });
   EXPECT_TRUE(seen) << "the settings window of the child never appeared";
 }
 

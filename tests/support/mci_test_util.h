@@ -6,10 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/files/paths.h"
 #include "platform/mci/mci.h"
@@ -36,16 +34,6 @@ inline Answer Mci(const std::string& command) {
   char buf[512] = "unchanged";
   const MCIERROR code = mciSendStringA(command.c_str(), buf, sizeof buf, 0);
   return {code, buf};
-}
-
-// Waits (up to `limit`) until `done` holds; answers whether it did.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 class ScopedEnv {

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <thread>
+
 namespace mv::testing {
 
 std::vector<uint32_t> Screenshot(const std::string& display, int width, int height) {
@@ -17,6 +19,20 @@ std::vector<uint32_t> Screenshot(const std::string& display, int width, int heig
   }
   XCloseDisplay(d);
   return px;
+}
+
+int WaitForScreen(const std::string& display, int width, int height,
+                  const std::function<int(const std::vector<uint32_t>&)>& off,
+                  std::chrono::milliseconds limit) {
+  int count = -1;
+  WaitUntil(
+      [&] {
+        const std::vector<uint32_t> shot = Screenshot(display, width, height);
+        count = shot.size() == static_cast<size_t>(width) * height ? off(shot) : -1;
+        return count == 0;
+      },
+      limit, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+  return count;
 }
 
 }  // namespace mv::testing

@@ -101,4 +101,31 @@ bool WindowMapped(const std::string& display, const std::string& name) {
   return w && XGetWindowAttributes(d.get(), w, &a) && a.map_state == IsViewable;
 }
 
+bool KeyboardGoesTo(const std::string& display, const std::string& name) {
+  const DisplayPtr owner = Open(display);
+  Display* d = owner.get();
+  if (!d) return false;
+  const Window root = DefaultRootWindow(d);
+  const Window w = FindNamed(d, root, name);
+  if (!w) return false;
+  // A grab of our own only tells whether another one holds the keyboard; it is let go at once.
+  const int grab = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (grab == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  XSync(d, False);
+  if (grab == AlreadyGrabbed) return true;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  while (focus != 0 && focus != PointerRoot && focus != root) {
+    if (focus == w) return true;
+    Window root_return = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, focus, &root_return, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  return false;
+}
+
 }  // namespace mv::testing

@@ -20,5 +20,8 @@ bool PressKey(const std::string& display, const std::string& keysym);
 bool ClickScreenAt(const std::string& display, int x, int y);
 // Whether a top-level window named `name` is mapped on the display.
 bool WindowMapped(const std::string& display, const std::string& name);
+// Whether a key pressed now reaches the top-level window named `name`: a program has grabbed the
+// keyboard (only the program under test can), or the input focus lies in that window.
+bool KeyboardGoesTo(const std::string& display, const std::string& name);
 
 }  // namespace mv::testing

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait.h"
+
 extern char** environ;
 
 namespace mv::testing {
@@ -52,7 +54,7 @@ class Child {
 
   pid_t pid() const { return pid_; }
   // The next line of output; empty when none came in time or the child closed its output.
-  std::string ReadLine(int timeoutMs = 20000) {
+  std::string ReadLine(int timeoutMs = static_cast<int>(kPatience.count())) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       if (const size_t nl = buf_.find('\n'); nl != std::string::npos) {
@@ -72,7 +74,7 @@ class Child {
     }
   }
   // Waits for the child to end; its exit code, or -1 when it was killed or did not end in time.
-  int Wait(int timeoutMs = 20000) {
+  int Wait(int timeoutMs = static_cast<int>(kPatience.count())) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (pid_ > 0) {
       int status = 0;
@@ -126,7 +128,7 @@ class Xvfb {
     ::close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (pid_ > 0 && ::poll(&p, 1, 20000) > 0) {
+    while (pid_ > 0 && ::poll(&p, 1, static_cast<int>(kPatience.count())) > 0) {
       char c;
       if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
       number += c;

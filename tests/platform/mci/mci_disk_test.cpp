@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "tests/support/mci_test_util.h"
+#include "tests/support/wait.h"
 
 namespace mv::mci::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 class DiskOutput : public MciTest {
  protected:
@@ -29,15 +28,23 @@ class DiskOutput : public MciTest {
     std::filesystem::remove(file_);
   }
 
-  // The 16-bit samples written (the output keeps the source's own format), once every output is
-  // closed: a close returns before the output has drained.
-  std::vector<int16_t> Samples() const {
-    CloseAll();
+  // The 16-bit samples written so far (the output keeps the source's own format).
+  std::vector<int16_t> Written() const {
     std::ifstream in(file_, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> s(bytes.size() / 2);
     std::memcpy(s.data(), bytes.data(), s.size() * 2);
     return s;
+  }
+  // The output writes as fast as the sound plays, which a loaded machine slows: the test waits
+  // for the samples it needs rather than for a time.
+  bool WaitForAudible(size_t samples) const {
+    return mv::testing::WaitUntil([&] { return Audible(Written()) > samples; });
+  }
+  // Everything written, once every output is closed: a close returns before the output has drained.
+  std::vector<int16_t> Samples() const {
+    CloseAll();
+    return Written();
   }
 
   static size_t Audible(const std::vector<int16_t>& s) {
@@ -66,16 +73,16 @@ class DiskOutput : public MciTest {
 TEST_F(DiskOutput, Mp3SoundsForASecond) {
   ASSERT_EQ(Mci("open \"" + WinPath(Fixture("tone.mp3")) + "\" type MPEGVideo Alias MP3Play").code, 0u);
   ASSERT_EQ(Mci("play MP3Play").code, 0u);
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(WaitForAudible(8000u));
   ASSERT_EQ(Mci("close MP3Play").code, 0u);
   const std::vector<int16_t> s = Samples();
-  EXPECT_GT(Audible(s), 8000u / 2);  // 8 kHz mono: at least half a second of sound
+  EXPECT_GT(Audible(s), 8000u);  // 8 kHz mono: a second of sound
   EXPECT_NEAR(Frequency(s, 1, 8000), 660, 30);
 }
 
 TEST_F(DiskOutput, WavKeepsSoundingPastItsOwnLength) {
   ASSERT_TRUE(PlaySoundA(WinPath(Fixture("tone.wav")).c_str(), 0, SND_ASYNC | SND_LOOP));
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(WaitForAudible(8000u * 5 / 4));
   ASSERT_TRUE(PlaySoundA(nullptr, 0, 0));
   const std::vector<int16_t> s = Samples();
   // The file lasts one second at 8 kHz mono; looping sounds for longer.
@@ -87,7 +94,7 @@ TEST_F(DiskOutput, DiscTrackTwoSoundsAsTrackTwo) {
   ASSERT_EQ(Mci("open cdaudio").code, 0u);
   ASSERT_EQ(Mci("set cdaudio time format tmsf").code, 0u);
   ASSERT_EQ(Mci("play cdaudio from 02:00:00:00").code, 0u);
-  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(WaitForAudible(44100u));
   ASSERT_EQ(Mci("close cdaudio").code, 0u);
   const std::vector<int16_t> s = Samples();
   EXPECT_GT(Audible(s), 44100u);                 // stereo: at least half a second

@@ -6,11 +6,10 @@
 
 #include "tests/support/mci_test_util.h"
 #include "tests/support/verbose_log.h"
+#include "tests/support/wait.h"
 
 namespace mv::mci::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 struct ErrorCase {
   const char* command;
@@ -139,7 +138,7 @@ TEST_F(MciTest, DiscImagePlaysFromATrackToTheEndAndStartsOverWhenPlayedAgain) {
   EXPECT_EQ(Mci("status cdaudio position").text.substr(0, 6), "02:00:");
 
   // One second of track 2, then the disc stops at its end.
-  ASSERT_TRUE(WaitFor([] { return Mci("status cdaudio mode").text == "stopped"; }, 4s));
+  ASSERT_TRUE(mv::testing::WaitUntil([] { return Mci("status cdaudio mode").text == "stopped"; }));
   EXPECT_EQ(Mci("status cdaudio current track").text, "2");
 
   ASSERT_EQ(Mci("play cdaudio").code, 0u);
@@ -172,7 +171,7 @@ TEST_F(MciTest, Mp3PlaysToItsEndAndPlaysAgainFromTheStart) {
   EXPECT_EQ(mciSendStringA("status MP3Play mode", tiny, sizeof tiny, 0), MCIERR_PARAM_OVERFLOW);
   EXPECT_STREQ(tiny, "pla");
 
-  ASSERT_TRUE(WaitFor([] { return Mci("status MP3Play mode").text == "stopped"; }, 5s));
+  ASSERT_TRUE(mv::testing::WaitUntil([] { return Mci("status MP3Play mode").text == "stopped"; }));
   ASSERT_EQ(Mci("stop MP3Play").code, 0u);
   ASSERT_EQ(Mci("play MP3Play from 0").code, 0u);
   EXPECT_EQ(Mci("status MP3Play mode").text, "playing");

@@ -20,6 +20,7 @@
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/wait.h"
 
 namespace mv::pictures {
 namespace {
@@ -497,9 +498,7 @@ struct StalledDecode {
   void Install() {
     SetDecodeStallForTest([this](const std::string&, const std::atomic<bool>& stop) {
       ++started;
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!stop && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      mv::testing::WaitUntil([&] { return stop.load(); });
       if (stop) ++cancelled;
     });
   }
@@ -534,12 +533,13 @@ TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
   // The decode of a holds the worker until the test lets it go, so b waits in the queue.
   std::atomic<bool> release{false}, inside_a{false};
   SetDecodeStallForTest([&](const std::string& path, const std::atomic<bool>&) {
-    if (path == a) inside_a = true;
-    while (path == a && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (path != a) return;
+    inside_a = true;
+    mv::testing::WaitUntil([&] { return release.load(); });
   });
   PictureWorker worker;
   worker.Start(a, DrawnAt(8, 8));
-  while (!inside_a) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(mv::testing::WaitUntil([&] { return inside_a.load(); }));
   worker.Start(b, DrawnAt(8, 8));
   int pumps = 0;
   struct WaitedOn {};

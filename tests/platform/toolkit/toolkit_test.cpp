@@ -1,7 +1,6 @@
 #include "platform/toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFontInfo>
@@ -19,6 +18,7 @@
 #include "platform/system/cpu.h"
 #include "platform/toolkit/controls.h"
 #include "tests/support/demo_picture.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/x_session.h"
@@ -62,17 +62,7 @@ class Recorded : public Form {
   }
 };
 
-// Lets events run until the condition holds (or a generous limit passes).
-template <class F>
-bool RunUntil(F done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    DoEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using mv::testing::PumpUntil;
 
 TEST(Forms, EventsComeInOrderAndUnloadCanBeCancelled) {
   Recorded f;
@@ -142,7 +132,7 @@ TEST(Timers, TickInsideDoEventsAndAcrossALongHandler) {
     if (imageTicks == 1) {
       // A long picture change that yields once per frame: the other timer ticks inside.
       const int before = musicTicks;
-      EXPECT_TRUE(RunUntil([&] { return musicTicks >= before + 3; }));
+      EXPECT_TRUE(PumpUntil([&] { return musicTicks >= before + 3; }));
     }
     --depth;
   };
@@ -150,7 +140,7 @@ TEST(Timers, TickInsideDoEventsAndAcrossALongHandler) {
   image.SetEnabled(true);
   never.SetEnabled(true);
   // The tick that fell due during the long handler comes after it.
-  EXPECT_TRUE(RunUntil([&] { return imageTicks >= 3; }));
+  EXPECT_TRUE(PumpUntil([&] { return imageTicks >= 3; }));
   EXPECT_EQ(maxDepth, 1);
   EXPECT_EQ(neverTicks, 0);
   image.SetEnabled(false);
@@ -360,7 +350,7 @@ TEST(PictureBoxes, OnlyAChangedFrameTakesARefreshSlot) {
   f.Move(0, 0, 200, 150);
   f.box.Move(10, 20, 64, 48);
   f.Show();
-  ASSERT_TRUE(RunUntil([&] { return f.box.widget()->isVisible(); }));
+  ASSERT_TRUE(PumpUntil([&] { return f.box.widget()->isVisible(); }));
   DoEvents();
   FakePacingClock clock;
   const PacingClock real = SetPacingClock(clock.Clock());
@@ -539,16 +529,17 @@ TEST(Program, EndGoesThroughTheReplaceableHandler) {
   Timer key(f, 1);
   key.OnTimer = [] { End(); };
   image.OnTimer = [&] {
-    for (int frame = 0; frame < 100000; ++frame) {
+    int frame = 0;
+    PumpUntil([&] {
       gdi::FillBox(f.box.hDC(), 0, 0, 7, 7, frame);
       f.box.Refresh();
-      if (frame == 0) key.SetEnabled(true);
-      DoEvents();
-    }
+      if (frame++ == 0) key.SetEnabled(true);
+      return false;
+    });
     std::_Exit(7);
   };
   image.SetEnabled(true);
-  RunUntil([] { return false; });
+  PumpUntil([] { return false; });
   std::_Exit(8);
 }
 
@@ -562,19 +553,16 @@ TEST(Screen, BorderlessFullScreenFormShowsItsPictureOnXvfb) {
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
   testing::Child demo({MAROVINTA_BIN_DIR "/toolkit_demo", "show"}, testing::XcbEnv(xvfb.display()));
   ASSERT_EQ(demo.ReadLine(), "ready");
-  int wrong = -1;
-  for (int attempt = 0; attempt < 50 && wrong != 0; ++attempt) {
-    if (attempt) ::usleep(100000);
-    const auto shot = testing::Screenshot(xvfb.display(), 640, 480);
-    ASSERT_EQ(shot.size(), 640u * 480u);
-    wrong = 0;
+  const int wrong = testing::WaitForScreen(xvfb.display(), 640, 480, [](const std::vector<uint32_t>& shot) {
+    int off = 0;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) {
         const bool inBox = x >= 100 && x < 260 && y >= 80 && y < 200;
         const uint32_t want = inBox ? testing::DemoPixel(x - 100, y - 80, 160, 120) : 0x204060u;
-        wrong += shot[y * 640 + x] != want;
+        off += shot[y * 640 + x] != want;
       }
-  }
+    return off;
+  });
   EXPECT_EQ(wrong, 0) << "pixels off the known picture on a 0x204060 screen";
 }
 

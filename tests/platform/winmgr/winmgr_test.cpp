@@ -155,18 +155,14 @@ TEST(WinMgr, EmbedsIntoAForeignX11WindowAndRefusesBadIds) {
 
   testing::Child demo({MAROVINTA_BIN_DIR "/toolkit_demo", "embed", id}, env);
   ASSERT_EQ(demo.ReadLine(), "ready 200 150") << "the host's size comes from X11";
-  // The demo picture fills the host window on the screen; retried while the server catches up.
-  int wrong = -1;
-  for (int attempt = 0; attempt < 50 && wrong != 0; ++attempt) {
-    if (attempt) ::usleep(100000);
-    const auto shot = testing::Screenshot(xvfb.display(), 640, 480);
-    ASSERT_EQ(shot.size(), 640u * 480u);
-    wrong = 0;
+  // The demo picture fills the host window on the screen, once the server has caught up.
+  const int wrong = testing::WaitForScreen(xvfb.display(), 640, 480, [](const std::vector<uint32_t>& shot) {
+    int off = 0;
     for (int y = 0; y < 150; ++y)
       for (int x = 0; x < 200; ++x)
-        wrong += shot[(30 + y) * 640 + 40 + x] != testing::DemoPixel(x, y, 200, 150);
-    wrong += shot[29 * 640 + 40] != 0 || shot[30 * 640 + 39] != 0 || shot[180 * 640 + 240] != 0;
-  }
+        off += shot[(30 + y) * 640 + 40 + x] != testing::DemoPixel(x, y, 200, 150);
+    return off + (shot[29 * 640 + 40] != 0) + (shot[30 * 640 + 39] != 0) + (shot[180 * 640 + 240] != 0);
+  });
   EXPECT_EQ(wrong, 0);
 }
 
