@@ -18,6 +18,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/wait.h"
 #include "tests/support/x_input.h"
 #include "tests/support/x_session.h"
 
@@ -62,18 +63,24 @@ class ScreenshotTest : public mv::testing::DataFolderTest {
     img.save(QString::fromStdString((dir / (name + ".png")).string()));
     return img;
   }
-  // Clicks as a user's mouse does, then grabs the screen until `shows` holds (or a few seconds
-  // have gone by).
+  // Grabs the screen until `shows` holds (the server and the window may still be drawing, the
+  // window still opening) or the patience runs out; the last grab.
+  QImage GrabWhen(const Session& s, const std::string& name,
+                  const std::function<bool(const QImage&)>& shows) {
+    QImage img;
+    mv::testing::WaitUntil(
+        [&] {
+          img = Grab(s, name);
+          return img.isNull() || shows(img);
+        },
+        mv::testing::kPatience, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    return img;
+  }
+  // Clicks as a user's mouse does, then grabs the screen until `shows` holds.
   QImage ClickAndWait(const Session& s, const std::string& name,
                       const std::function<bool(const QImage&)>& shows) {
     if (!mv::testing::ClickScreenAt(s.x.display(), s.click.x(), s.click.y())) return {};
-    QImage img;
-    for (int i = 0; i < 50; ++i) {
-      img = Grab(s, name);
-      if (img.isNull() || shows(img)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return img;
+    return GrabWhen(s, name, shows);
   }
   // How many pixels of the rectangle have the colour.
   static int Count(const QImage& img, const QRect& r, const std::function<bool(QRgb)>& is) {
@@ -106,17 +113,21 @@ TEST_F(ScreenshotTest, TheSettingsWindowStandsCentredAndAClickOnARowShowsItsThum
   PutData();
   const auto s = Start("settings");
   ASSERT_NE(s, nullptr);
-  const QImage img = Grab(*s, "settings");
-  ASSERT_FALSE(img.isNull());
   const int x = (kScreenW - 577) / 2, y = (kScreenH - 493) / 2;  // 223, 137
-  EXPECT_FALSE(Bluish(img.pixel(x - 3, y + 100)));               // the desktop beside it
-  EXPECT_TRUE(Bluish(img.pixel(x + 300, y + 10)));               // title bar
-  EXPECT_TRUE(Reddish(img.pixel(x + 556 + 2, y + 4 + 7)));       // exit button
-  EXPECT_TRUE(Light(img.pixel(x + 7, y + 20 + 300)));            // marble between the panels
-  EXPECT_EQ(img.pixel(x + 2 + 448 + 2 + 40 + 10, y + 20 + 2 + 48 + 2 + 188 + 10) & 0xFFFFFF,
-            0x204080u);  // swatch
+  const QPoint title(x + 300, y + 10), exit(x + 556 + 2, y + 4 + 7), marble(x + 7, y + 20 + 300),
+      swatch(x + 2 + 448 + 2 + 40 + 10, y + 20 + 2 + 48 + 2 + 188 + 10);
   const auto empty = [](QRgb c) { return c == 0xE0E0E0; };
   const int area = s->look.width() * s->look.height();
+  const QImage img = GrabWhen(*s, "settings", [&](const QImage& now) {
+    return Bluish(now.pixel(title)) && Reddish(now.pixel(exit)) && Light(now.pixel(marble)) &&
+           (now.pixel(swatch) & 0xFFFFFF) == 0x204080u && Count(now, s->look, empty) == area;
+  });
+  ASSERT_FALSE(img.isNull());
+  EXPECT_FALSE(Bluish(img.pixel(x - 3, y + 100)));  // the desktop beside it
+  EXPECT_TRUE(Bluish(img.pixel(title)));
+  EXPECT_TRUE(Reddish(img.pixel(exit)));
+  EXPECT_TRUE(Light(img.pixel(marble)));  // between the panels
+  EXPECT_EQ(img.pixel(swatch) & 0xFFFFFF, 0x204080u);
   EXPECT_EQ(Count(img, s->look, empty), area);  // no thumbnail before the click
 
   const QImage clicked = ClickAndWait(
@@ -129,14 +140,18 @@ TEST_F(ScreenshotTest, TheScheduleWindowStandsCentredAndAClickOnAnHourEnablesThe
   PutData();
   const auto s = Start("schedule");
   ASSERT_NE(s, nullptr);
-  const QImage img = Grab(*s, "schedule");
-  ASSERT_FALSE(img.isNull());
   const int x = (kScreenW - 421) / 2, y = (kScreenH - 397) / 2;  // 301, 185
-  EXPECT_TRUE(Bluish(img.pixel(x + 200, y + 10)));
-  EXPECT_TRUE(Reddish(img.pixel(x + 396 + 2, y + 4 + 7)));
-  EXPECT_TRUE(Light(img.pixel(x + 7, y + 20 + 200)));
+  const QPoint title(x + 200, y + 10), exit(x + 396 + 2, y + 4 + 7), marble(x + 7, y + 20 + 200);
   // Group 0 holds three pictures: its digit turns from dimmed to black.
   const auto black = [](QRgb c) { return c == 0; };
+  const QImage img = GrabWhen(*s, "schedule", [&](const QImage& now) {
+    return Bluish(now.pixel(title)) && Reddish(now.pixel(exit)) && Light(now.pixel(marble)) &&
+           Count(now, s->look, black) == 0;
+  });
+  ASSERT_FALSE(img.isNull());
+  EXPECT_TRUE(Bluish(img.pixel(title)));
+  EXPECT_TRUE(Reddish(img.pixel(exit)));
+  EXPECT_TRUE(Light(img.pixel(marble)));
   EXPECT_EQ(Count(img, s->look, black), 0);
   const QImage clicked =
       ClickAndWait(*s, "schedule-clicked", [&](const QImage& now) { return Count(now, s->look, black) > 0; });
