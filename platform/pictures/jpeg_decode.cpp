@@ -32,7 +32,7 @@ struct Errors {
   jpeg_error_mgr pub;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = {};
-  bool cut_short = false;
+  const char* lost = nullptr;  // why part of the picture's data is missing, once libjpeg warns so
   const std::atomic<bool>* cancelled = nullptr;
 };
 
@@ -40,24 +40,104 @@ Errors& ErrorsOf(j_common_ptr c) {
   return *reinterpret_cast<Errors*>(c->err);
 }
 
-constexpr char kCutShort[] = "the file ends before the picture does";
+constexpr char kCutShort[] = "the JPEG file ends before the picture does";
+constexpr char kDamagedData[] = "the JPEG picture's data is damaged";
+constexpr char kBadMarker[] = "the JPEG file has a bad marker";
+constexpr char kBadTable[] = "the JPEG file has a bad table";
+constexpr char kUnsupported[] = "the JPEG picture is of a kind not supported";
+constexpr char kNoPicture[] = "the JPEG file holds no picture";
+constexpr char kOverMemory[] = "the picture needs more memory to decode than allowed";
 
-// After the data ran out, whatever libjpeg stumbles on next comes from that.
+// What an error of libjpeg says about the file; nullptr for the rest, mostly misuses of the
+// library, which its own message names best.
+const char* ReasonFor(int code) {
+  switch (code) {
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+      return kCutShort;
+    case JERR_BAD_DCT_COEF:
+      return kDamagedData;
+    case JERR_NO_SOI:
+    case JERR_SOI_DUPLICATE:
+    case JERR_SOF_DUPLICATE:
+    case JERR_SOF_NO_SOS:
+    case JERR_SOS_NO_SOF:
+    case JERR_UNKNOWN_MARKER:
+    case JERR_BAD_LENGTH:
+    case JERR_BAD_COMPONENT_ID:
+    case JERR_BAD_SAMPLING:
+    case JERR_BAD_MCU_SIZE:
+    case JERR_BAD_PROGRESSION:
+      return kBadMarker;
+    case JERR_BAD_HUFF_TABLE:
+    case JERR_HUFF_CLEN_OVERFLOW:
+    case JERR_NO_HUFF_TABLE:
+    case JERR_DHT_INDEX:
+    case JERR_NO_QUANT_TABLE:
+    case JERR_DQT_INDEX:
+    case JERR_NO_ARITH_TABLE:
+    case JERR_DAC_INDEX:
+    case JERR_DAC_VALUE:
+      return kBadTable;
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_BAD_PRECISION:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_COMPONENT_COUNT:
+    case JERR_BAD_J_COLORSPACE:
+    case JERR_CONVERSION_NOTIMPL:
+      return kUnsupported;
+    case JERR_NO_IMAGE:
+    case JERR_EMPTY_IMAGE:
+      return kNoPicture;
+    case JERR_NO_BACKING_STORE:  // the decoder's arrays are over max_memory_to_use
+      return kOverMemory;
+    case JERR_OUT_OF_MEMORY:
+      return "no memory to decode the picture";
+    default:
+      return nullptr;
+  }
+}
+
+// Once data is missing, whatever libjpeg stumbles on next comes from that.
 [[noreturn]] void OnError(j_common_ptr c) {
   Errors& e = ErrorsOf(c);
-  if (e.cut_short)
-    std::snprintf(e.message, sizeof e.message, "%s", kCutShort);
+  const char* reason = e.lost ? e.lost : ReasonFor(c->err->msg_code);
+  if (reason)
+    std::snprintf(e.message, sizeof e.message, "%s", reason);
   else
     (*c->err->format_message)(c, e.message);
   std::longjmp(e.jump, 1);
 }
 
-// Warnings are let through, except data that ends before the picture does (the file's end, or
-// a scan's next marker): libjpeg would pad the rest with grey, and a header of 60000 x 60000
-// over a few bytes would take seconds to pad.
+// Damage libjpeg notices refuses the picture, as a cut file does: past it libjpeg makes the rest
+// up (grey after the data's end, flat blocks up to the next restart marker), and the show would
+// put that on the screen as the picture, where one it cannot load gives the background colour.
+// Other warnings leave every coefficient in place (bytes between segments, odd scan parameters, a
+// JFIF version from the future) and are let through: stored files carry them. Made-up rows cost
+// time too: a header of 60000 x 60000 over a few bytes pads for seconds.
 void OnMessage(j_common_ptr c, int level) {
-  if (level < 0 && (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER))
-    ErrorsOf(c).cut_short = true;
+  if (level >= 0) return;
+  Errors& e = ErrorsOf(c);
+  if (e.lost) return;
+  switch (c->err->msg_code) {
+    case JWRN_JPEG_EOF:
+      e.lost = kCutShort;
+      break;
+    case JWRN_HIT_MARKER:  // a scan's data stops at a marker: its end, or one that damage made
+      e.lost = reinterpret_cast<j_decompress_ptr>(c)->unread_marker == JPEG_EOI ? kCutShort : kDamagedData;
+      break;
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+      e.lost = kDamagedData;
+      break;
+    default:
+      break;
+  }
 }
 
 [[noreturn]] void Stop(j_common_ptr c, const char* why) {
@@ -66,10 +146,14 @@ void OnMessage(j_common_ptr c, int level) {
   std::longjmp(e.jump, 1);
 }
 
+void StopIfLost(j_common_ptr c) {
+  if (const char* lost = ErrorsOf(c).lost) Stop(c, lost);
+}
+
 void OnProgress(j_common_ptr c) {
   Errors& e = ErrorsOf(c);
   if (e.cancelled && e.cancelled->load(std::memory_order_relaxed)) Stop(c, "cancelled");
-  if (e.cut_short) Stop(c, kCutShort);
+  StopIfLost(c);
   const auto* d = reinterpret_cast<j_decompress_ptr>(c);
   if (d->input_scan_number > kMaxScans) Stop(c, "too many scans");
 }
@@ -336,7 +420,7 @@ class ReducedCoefficients {
                       rows >= comp->height_in_blocks;
     if (!ours) return self.request_(c, pool, pre_zero, blocks_per_row, rows, max_access);
     const size_t bytes = ReducedBlockArray::BytesFor(blocks_per_row, rows, max_access, side);
-    if (bytes >= self.limit_ - self.used_) Stop(c, "the picture needs more memory to decode than allowed");
+    if (bytes >= self.limit_ - self.used_) Stop(c, kOverMemory);
     // Held before anything can jump out of here.
     ReducedBlockArray& array = *self.arrays_.emplace_back(
         std::make_unique<ReducedBlockArray>(blocks_per_row, rows, max_access, side));
@@ -420,8 +504,8 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(source.bytes.data()),
                  static_cast<unsigned long>(source.bytes.size()));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
-    Stop(reinterpret_cast<j_common_ptr>(&cinfo), "no picture");
-  if (d.errors.cut_short) Stop(reinterpret_cast<j_common_ptr>(&cinfo), kCutShort);
+    Stop(reinterpret_cast<j_common_ptr>(&cinfo), kNoPicture);
+  StopIfLost(reinterpret_cast<j_common_ptr>(&cinfo));
 
   reduction = choose(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), d.refusal);
   if (reduction == 0) return false;
@@ -442,12 +526,12 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
     JSAMPROW row = cmyk ? d.cmyk_row.get() : d.pixels.scanLine(y);
-    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1 || d.errors.cut_short)
-      Stop(reinterpret_cast<j_common_ptr>(&cinfo), kCutShort);
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) Stop(reinterpret_cast<j_common_ptr>(&cinfo), kCutShort);
+    StopIfLost(reinterpret_cast<j_common_ptr>(&cinfo));
     if (cmyk) CmykRowToPixels(row, reinterpret_cast<uint32_t*>(d.pixels.scanLine(y)), cinfo.output_width);
   }
   jpeg_finish_decompress(&cinfo);
-  if (d.errors.cut_short) Stop(reinterpret_cast<j_common_ptr>(&cinfo), kCutShort);
+  StopIfLost(reinterpret_cast<j_common_ptr>(&cinfo));
   return true;
 }
 

@@ -26,9 +26,10 @@ struct JpegPicture {
 };
 
 // Decodes a whole JPEG picture (baseline or progressive; grey, YCbCr, RGB, CMYK or YCCK).
-// nullopt, with the reason in `why`, for bytes that are not such a picture, a picture cut short,
-// one refused by `choose`, one whose decoder needs more than `work_limit` bytes of its own
-// memory, and when `cancelled` turns true (checked between rows and scans).
+// nullopt, with the reason in `why`, for bytes that are not such a picture, a picture cut short
+// or with data libjpeg finds damaged, one refused by `choose`, one whose decoder needs more than
+// `work_limit` bytes of its own memory, and when `cancelled` turns true (checked between rows and
+// scans).
 std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduction& choose,
                                       size_t work_limit, const std::atomic<bool>* cancelled,
                                       std::string* why);

@@ -118,7 +118,7 @@ TEST_F(PicturesTest, APictureThatFailsToLoadGoesToTheVerboseLog) {
   const Case cases[] = {
       {"C:\\missing.bmp", "the file cannot be read: No such file or directory"},
       {Fixture("truncated.bmp"), "the BMP file ends before the picture does"},
-      {Fixture("truncated.jpg"), "the file ends before the picture does"},
+      {Fixture("truncated.jpg"), "the JPEG file ends before the picture does"},
       {Fixture("not_a_picture.bmp"), "not a BMP, GIF, JPEG or WMF file"},
       {Fixture("empty.jpg"), "the file is empty"},
       {Fixture("huge_canvas.gif"), "the GIF canvas is " + limit},

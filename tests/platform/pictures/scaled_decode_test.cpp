@@ -1,5 +1,6 @@
 // Pictures decoded for the size they are drawn at: the reduction chosen, the pixels of a reduced
-// JPEG against the full decode, the colour spaces, the size limit, and the worker thread.
+// JPEG against the full decode, the colour spaces, the size limit, why a JPEG is refused, and the
+// worker thread.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -200,7 +201,7 @@ TEST(DecodeForDrawing, JpegsThatCannotBeLoaded) {
     SCOPED_TRACE(c.name);
     std::string why;
     EXPECT_FALSE(DecodeForDrawing(c.bytes, DrawnAt(8, 8), &why).has_value());
-    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why, "the JPEG file ends before the picture does");
   }
 }
 
@@ -451,6 +452,103 @@ TEST(MultiScanJpeg, DamagedFilesFailOrDecodeWithoutHarm) {
   }
 }
 
+// --- Why a JPEG is refused ----------------------------------------------------------------
+
+// The file with `bytes` written over it from `at`, or put in before `at`.
+std::string Overwritten(std::string jpeg, size_t at, std::string_view bytes) {
+  return jpeg.replace(at, bytes.size(), bytes);
+}
+std::string Inserted(std::string jpeg, size_t at, std::string_view bytes) {
+  return jpeg.insert(at, bytes);
+}
+size_t MarkerAt(const std::string& jpeg, char code) {
+  const size_t at = jpeg.find(std::string{'\xFF', code});
+  EXPECT_NE(at, std::string::npos) << int(static_cast<unsigned char>(code));
+  return at;
+}
+
+// Damage libjpeg notices in the scans refuses the picture, as a cut does, each with its reason.
+TEST(DecodeJpeg, EachRefusalSaysItsOwnReason) {
+  const std::string baseline = BlockJpeg(64, 64), progressive = BlockJpeg(64, 64, true),
+                    larger = BlockJpeg(256, 256, true);
+  const size_t sof = MarkerAt(baseline, '\xC0'), dht = MarkerAt(baseline, '\xC4'),
+               dqt = MarkerAt(baseline, '\xDB'), sos = MarkerAt(baseline, '\xDA');
+  const size_t middle = sos + (baseline.size() - sos) / 2;
+  // A few bytes into the data of the progressive picture's first scan, past its header.
+  const size_t first_scan = MarkerAt(progressive, '\xDA');
+  const size_t dc_data = first_scan + 2 + size_t(uint8_t(progressive[first_scan + 3])) + 4;
+
+  const std::string cut = "the JPEG file ends before the picture does";
+  const std::string damaged = "the JPEG picture's data is damaged";
+  const std::string marker = "the JPEG file has a bad marker";
+  const std::string table = "the JPEG file has a bad table";
+  const std::string memory = "the picture needs more memory to decode than allowed";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string why;
+    int reduction = 1;
+    size_t work_limit = kJpegWorkLimit;
+  } cases[] = {
+      {"cut in its scan", baseline.substr(0, middle), cut},
+      {"cut in its scan, the end marker put after", baseline.substr(0, middle) + "\xFF\xD9", cut},
+      // Damage libjpeg notices in the scans: a marker where data should be, a code no table has.
+      {"a marker in the middle of the scan", Overwritten(baseline, middle, "\xFF\x12"), damaged},
+      {"a run of ones in the scan",
+       Overwritten(baseline, middle,
+                   std::string("\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00", 16)),
+       damaged},
+      {"a marker in a progressive scan", Overwritten(progressive, dc_data, "\xFF\x12"), damaged, 2},
+      {"an unknown marker before the frame", Inserted(baseline, sof, "\xFF\x12"), marker},
+      {"a frame header of the wrong length", Overwritten(baseline, sof + 3, "\x20"), marker},
+      {"a scan of a component the frame lacks", Overwritten(baseline, sos + 5, "\x09"), marker},
+      {"a Huffman table of too many codes", Overwritten(baseline, dht + 5, std::string(16, '\xFF')), table},
+      {"a Huffman table of index 7", Overwritten(baseline, dht + 4, "\x07"), table},
+      {"a quantization table of index 7", Overwritten(baseline, dqt + 4, "\x07"), table},
+      {"a component of an undefined quantization table", Overwritten(baseline, sof + 12, "\x03"), table},
+      {"hierarchical coding", Overwritten(baseline, sof + 1, "\xC5"),
+       "the JPEG picture is of a kind not supported"},
+      {"no frame at all", std::string("\xFF\xD8\xFF\xD9", 4), "the JPEG file holds no picture"},
+      // The coefficients of a larger one over the limit: libjpeg's own at full size, and the
+      // reduced ones.
+      {"libjpeg's arrays over the limit", larger, memory, 1, 64 << 10},
+      {"the reduced arrays over the limit", larger, memory, 2, 64 << 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    const std::optional<JpegPicture> p = DecodeJpeg(
+        c.bytes, [&c](int, int, std::string&) { return c.reduction; }, c.work_limit, nullptr, &why);
+    EXPECT_FALSE(p.has_value());
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+// Warnings that leave every coefficient in place do not refuse the picture: stored files carry
+// them, and it decodes as the file without them does.
+TEST(DecodeJpeg, HarmlessWarningsLeaveThePictureShown) {
+  const std::string baseline = BlockJpeg(64, 64);
+  const size_t app0 = MarkerAt(baseline, '\xE0');
+  const size_t se = MarkerAt(baseline, '\xDA') + 4 + 1 + 2 * 3 + 1;  // past Ns, the components and Ss
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"bytes before the end marker", Inserted(baseline, baseline.size() - 2, "\x01\x02\x03")},
+      {"a sequential scan that names a band", Overwritten(baseline, se, "\x3E")},
+      {"a JFIF version from the future", Overwritten(baseline, app0 + 9, "\x07")},
+  };
+  const std::optional<JpegPicture> whole = DecodeAt(baseline, 1);
+  ASSERT_TRUE(whole.has_value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    const std::optional<JpegPicture> p = DecodeAt(c.bytes, 1, &why);
+    ASSERT_TRUE(p.has_value()) << why;
+    EXPECT_EQ(p->pixels, whole->pixels);
+  }
+}
+
 // --- The worker ---------------------------------------------------------------------------
 
 class WorkerTest : public mv::testing::TempDrive {
@@ -564,7 +662,8 @@ TEST_F(WorkerTest, ARefusedPictureGoesToTheVerboseLog) {
     EXPECT_FALSE(worker.Take([] {}).has_value());
     const std::string log = ::testing::internal::GetCapturedStderr();
     if (verbose)
-      EXPECT_EQ(log, "marovinta: picture not loaded: C:\\bad.jpg: the file ends before the picture does\n");
+      EXPECT_EQ(log,
+                "marovinta: picture not loaded: C:\\bad.jpg: the JPEG file ends before the picture does\n");
     else
       EXPECT_EQ(log, "");
   }
