@@ -37,6 +37,7 @@
 #include "tests/support/pump_until.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/wait.h"
 
 namespace mv {
 namespace {
@@ -760,9 +761,7 @@ struct StalledDecode {
       if (path != file) return;
       ++started;
       running = true;
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!stop && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      testing::WaitUntil([&] { return stop.load(); });
       running = false;
     });
   }
@@ -794,9 +793,7 @@ TEST_F(ShowTest, TheNextDecodeStartsBeforeTheTransitionOnlyWhenTheOrderIsKnown) 
       if (call.op != gdi::DrawCall::Op::Refresh || call.dst != w.Display.hDC() || at_first_frame) return;
       // A decode asked for before the transition reaches the idle worker soon after.
       const std::string& shown = b.start.Img_List[static_cast<size_t>(w.Img_No)];
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (order == 0 && others(shown) == 0 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (order == 0) testing::WaitUntil([&] { return others(shown) != 0; });
       const std::lock_guard lock(mutex);
       at_first_frame = decoded;
     });

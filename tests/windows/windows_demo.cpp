@@ -6,6 +6,7 @@
 // $MAROVINTA_C_DRIVE's.
 #include <QApplication>
 #include <QListWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "engine/startup.h"
 #include "platform/files/folders.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/pump_until.h"
 #include "windows/schedule_window.h"
 #include "windows/settings_window.h"
 
@@ -55,7 +57,11 @@ int main(int argc, char** argv) {
     QWidget* thumb = settings.Pic_K->widget();
     look = ScreenRect(thumb, QRect(4, 4, 40, 40));
   }
-  for (int i = 0; i < 20; ++i) mv::tk::DoEvents();
+  // Shown once on the server; what the windows draw next the tests wait for on the screen.
+  mv::testing::PumpUntil([&] {
+    const QWindow* window = (schedule ? schedule->widget() : settings.widget())->windowHandle();
+    return window && window->isExposed();
+  });
   std::printf("shown %d %d %d %d %d %d\n", click.x(), click.y(), look.x(), look.y(), look.width(),
               look.height());
   std::fflush(stdout);

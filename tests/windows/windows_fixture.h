@@ -22,6 +22,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/wait.h"
 
 namespace mv::windows::testing {
 
@@ -54,8 +55,9 @@ inline void PressKey(tk::Form& form, Qt::Key key) {
 inline void ShowActive(tk::Form& form) {
   form.Show();
   form.widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.widget()));
+  const int patience = static_cast<int>(mv::testing::kPatience.count());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget(), patience));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.widget(), patience));
 }
 
 class WindowsTest : public mv::testing::DataFolderTest {

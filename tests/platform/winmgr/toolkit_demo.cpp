@@ -6,6 +6,7 @@
 //                                prints "refused" and exits 3 when SetParent refuses ID
 // Prints "ready" (embed: "ready W H") once the window stands.
 #include <QApplication>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,10 +14,17 @@
 #include "platform/toolkit/toolkit.h"
 #include "platform/winmgr/winmgr.h"
 #include "tests/support/demo_picture.h"
+#include "tests/support/pump_until.h"
 
 namespace {
 
 using namespace mv;
+
+// The server has shown the form once; what it draws next the tests wait for on the screen.
+bool Exposed(tk::Form& form) {
+  const QWindow* window = form.widget()->windowHandle();
+  return window && window->isExposed();
+}
 
 void Ready(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -52,7 +60,7 @@ int main(int argc, char** argv) {
     winmgr::SetWindowPos(form.hWnd(), winmgr::HWND_TOPMOST, 0, 0, 0, 0,
                          winmgr::SWP_NOMOVE | winmgr::SWP_NOSIZE | winmgr::SWP_NOACTIVATE);
     form.box.Refresh();
-    for (int i = 0; i < 20; ++i) tk::DoEvents();
+    testing::PumpUntil([&] { return Exposed(form); });
     Ready("ready");
     return app.exec();
   }
@@ -76,7 +84,7 @@ int main(int argc, char** argv) {
     form.box.SetPicture(gdi::UniqueBitmap(testing::MakeDemoBitmap(w, h)));
     form.Show();
     form.box.Refresh();
-    for (int i = 0; i < 20; ++i) tk::DoEvents();
+    testing::PumpUntil([&] { return Exposed(form); });
     Ready("ready " + std::to_string(w) + " " + std::to_string(h));
     return app.exec();
   }
