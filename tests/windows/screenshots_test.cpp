@@ -62,15 +62,16 @@ class ScreenshotTest : public mv::testing::DataFolderTest {
     img.save(QString::fromStdString((dir / (name + ".png")).string()));
     return img;
   }
-  // Clicks as a user's mouse does, then grabs the screen until `shows` holds (or a few seconds
-  // have gone by).
+  // Clicks as a user's mouse does, then grabs the screen until `shows` holds (or 30 seconds have
+  // gone by: the demo draws a thumbnail once its decode has ended).
   QImage ClickAndWait(const Session& s, const std::string& name,
                       const std::function<bool(const QImage&)>& shows) {
     if (!mv::testing::ClickScreenAt(s.x.display(), s.click.x(), s.click.y())) return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     QImage img;
-    for (int i = 0; i < 50; ++i) {
+    for (;;) {
       img = Grab(s, name);
-      if (img.isNull() || shows(img)) break;
+      if (img.isNull() || shows(img) || std::chrono::steady_clock::now() > deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return img;
