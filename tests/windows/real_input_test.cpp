@@ -77,11 +77,6 @@ class RealInputTest : public WindowsTest {
     for (int g : {1, 3, 4}) PutList(g, {"C:\\a.bmp", "C:\\b.bmp"});
   }
 
-  void TearDown() override {
-    pictures::SetDecodeStallForTest({});
-    WindowsTest::TearDown();
-  }
-
   std::vector<std::string> rows;  // group 0's pictures: red 8 x 6, blue 6 x 8, green 10 x 10
 
   std::string Picture(const std::string& name, int w, int h, Qt::GlobalColor color) {
