@@ -55,6 +55,8 @@ bool LoadInto(PictureBuffers& mod, gdi::HDC& load_dc, int k, Handover get_image,
               std::string_view Path) {
   load_dc = ParentDc;
   clsPicture& pic = mod.Mem_Pic(k);
+  // Only the hand-over file comes here: a bitmap of the display's size that the show wrote
+  // itself, never a user's photo, so the whole-file decode is bounded by the screen.
   const gdi::HBITMAP IMG = pictures::LoadPicture(Path).release();
   if (IMG == 0) return false;
   (pic.*get_image)(mod, load_dc, IMG);

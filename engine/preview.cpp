@@ -19,7 +19,8 @@ std::string_view Bytes(const unsigned char (&a)[N]) {
   return {reinterpret_cast<const char*>(a), N};
 }
 
-// A bitmap of the picture at its own size; 0 when it does not decode.
+// A bitmap of the picture at its own size; 0 when it does not decode. Only the built-in 200 x 150
+// pictures come here, never a user's photo, so they are decoded whole.
 gdi::UniqueBitmap BitmapOf(std::string_view jpeg) {
   std::optional<QImage> image = pictures::DecodePicture(jpeg);
   if (!image) return {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "engine/settings_store.h"
 #include "platform/files/folders.h"
@@ -32,9 +33,23 @@ constexpr std::string_view kSaveFailed = "設定を保存できませんでし�
 constexpr std::string_view kListFailed = "画像ﾌｧｲﾙのﾘｽﾄを保存できませんでした。";
 // The longest path the INI reader gives back whole.
 constexpr size_t kMaxIniValue = 255;
+// What the transparent parts of a picture show in its thumbnail.
+constexpr gdi::COLORREF kThumbnailBack = 0x00C0FFC0;
 
 std::string Utf8(std::string_view cp932) {
   return files::ToUtf8(cp932);
+}
+
+// The thumbnail of a picture of its own size: the longer side 89 pixels (the width of a square
+// one), the other in proportion, halves to even; a very thin picture still gets a line.
+QSize ThumbnailSize(QSize own) {
+  const double w = own.width(), h = own.height();
+  double tw = 89, th = 89;
+  if (w > h)
+    th = h * 89 / w;
+  else
+    tw = w * 89 / h;
+  return QSize(std::max(1, static_cast<int>(CLng(tw))), std::max(1, static_cast<int>(CLng(th))));
 }
 
 }  // namespace
@@ -44,12 +59,12 @@ SettingsWindow::SettingsWindow(Program& program_in)
       program(program_in),
       pics(WindowPictures::Get()),
       Pic_Mbl(*this),
-      Pic_F(*this),
       Image1(*this),
       ImgExit(*this),
       lbl_Title(*this),
       Pic_B(*this, *this, true) {
   Build();
+  thumbnail_poll_.OnTimer = [this] { TakeThumbnail(); };
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -83,6 +98,8 @@ void SettingsWindow::OnLoad() {
 }
 
 void SettingsWindow::OnUnload(int&) {
+  // The window goes at once: a thumbnail still decoding is given up, not waited for.
+  CancelThumbnail();
   AnimateClose(hWnd(), Open_X, Open_Y);
 }
 
@@ -263,6 +280,7 @@ void SettingsWindow::HideRemoveButton() {
 }
 
 void SettingsWindow::EmptyThumbnail() {
+  CancelThumbnail();
   Pic_K->Box().SetPicture(gdi::UniqueBitmap());
   DrawBorder(Pic_K->Box(), EDGE_RAISED);
   Pic_K->Update();
@@ -317,6 +335,7 @@ void SettingsWindow::lbl_Cmd_MouseUp(int index) {
     case Command::Remove:
       if (List_1->ListIndex() >= 0) {
         List_1->RemoveItem(List_1->ListIndex());
+        CancelThumbnail();  // it was the removed row's
         HideRemoveButton();
         SetCountText();
       }
@@ -393,37 +412,54 @@ void SettingsWindow::AddFolder() {
 void SettingsWindow::List_1_Click() {
   const int sel = List_1->ListIndex();
   if (sel < 0) return;
-  tk::PictureBox& k = Pic_K->Box();
-  Pic_K->SetVisible(false);
-  const std::string& path = List_1->ItemTag(sel);
-  gdi::UniqueBitmap picture;
-  if (program.opt.Preview_Mode == 1) picture = pictures::LoadPicture(path, Pic_F.BackColor());
-  if (picture.get()) {
-    Pic_F.SetPicture(std::move(picture));
-    const double w = Pic_F.ScaleWidth(), h = Pic_F.ScaleHeight();
-    F_Size->SetCaption("Size ： " + std::to_string(Pic_F.ScaleWidth()) + " * " +
-                       std::to_string(Pic_F.ScaleHeight()));
-    double tw = 89, th = 89;
-    if (w > h)
-      th = h * 89 / w;
-    else
-      tw = w * 89 / h;
-    // A very thin picture still gets a line of thumbnail.
-    const int tW = std::max(1, static_cast<int>(CLng(tw))), tH = std::max(1, static_cast<int>(CLng(th)));
-    Pic_K->Move(300, 56, tW, tH);
-    gdi::SetStretchBltMode(k.hDC(), gdi::COLORONCOLOR);
-    gdi::StretchBlt(k.hDC(), 0, 0, tW, tH, Pic_F.hDC(), 0, 0, static_cast<int>(w), static_cast<int>(h),
-                    gdi::SRCCOPY);
-    DrawBorder(k, EDGE_RAISED);
-    Pic_K->Update();
-  } else {
-    // Preview off, or a file that does not load: no thumbnail rather than the last one.
-    F_Size->SetCaption("");
-    EmptyThumbnail();
+  // While the picture decodes the box shows neither the last picture's thumbnail nor its size;
+  // a file that does not load leaves it so.
+  F_Size->SetCaption("");
+  EmptyThumbnail();
+  if (program.opt.Preview_Mode == 1) {
+    pictures::DecodeOptions o;
+    o.back = kThumbnailBack;
+    // A large JPEG needs no more pixels than its thumbnail has.
+    o.drawn = ThumbnailSize;
+    thumbnail_decoder_.Start(List_1->ItemTag(sel), std::move(o));
+    thumbnail_row_ = sel;
+    thumbnail_poll_.SetEnabled(true);
   }
-  Pic_K->SetVisible(true);
   lbl_Cmd(static_cast<int>(Command::Remove)).SetVisible(true);
   Img_Cmd(static_cast<int>(Command::Remove)).SetVisible(true);
+}
+
+void SettingsWindow::CancelThumbnail() {
+  thumbnail_decoder_.Cancel();
+  thumbnail_poll_.SetEnabled(false);
+  thumbnail_row_ = -1;
+}
+
+void SettingsWindow::TakeThumbnail() {
+  if (!thumbnail_decoder_.Ready()) return;
+  const int row = std::exchange(thumbnail_row_, -1);
+  thumbnail_poll_.SetEnabled(false);
+  std::optional<pictures::DecodedPicture> picture = thumbnail_decoder_.Take([] {});
+  if (picture && List_1->ListIndex() == row) DrawThumbnail(*picture);
+}
+
+void SettingsWindow::DrawThumbnail(pictures::DecodedPicture& picture) {
+  tk::PictureBox& k = Pic_K->Box();
+  // The caption and the thumbnail's shape come from the picture's own size, whatever size it
+  // was decoded at.
+  F_Size->SetCaption("Size ： " + std::to_string(picture.width) + " * " + std::to_string(picture.height));
+  const QSize t = ThumbnailSize(QSize(picture.width, picture.height));
+  Pic_K->Move(300, 56, t.width(), t.height());
+  const gdi::UniqueBitmap pixels(pictures::ToBitmap(std::move(picture.pixels)));
+  const gdi::UniqueDC dc(gdi::CreateCompatibleDC(k.hDC()));
+  gdi::SetStretchBltMode(k.hDC(), gdi::COLORONCOLOR);
+  if (const gdi::HGDIOBJ held = gdi::SelectObject(dc.get(), pixels.get()); held != 0) {
+    gdi::StretchBlt(k.hDC(), 0, 0, t.width(), t.height(), dc.get(), 0, 0, picture.span_width,
+                    picture.span_height, gdi::SRCCOPY);
+    gdi::SelectObject(dc.get(), held);
+  }
+  DrawBorder(k, EDGE_RAISED);
+  Pic_K->Update();
 }
 
 // --- Saving ------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/startup.h"
+#include "platform/pictures/picture_worker.h"
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 #include "windows/look.h"
@@ -62,6 +63,8 @@ class SettingsWindow : public tk::Form {  // Marovinta_P
   // --- Events ---
   void lbl_Cmd_MouseDown(int index);
   void lbl_Cmd_MouseUp(int index);
+  // Shows the selected row's size caption and thumbnail; the picture is decoded off the event
+  // thread and drawn when it is there (see ThumbnailDecoding).
   void List_1_Click();
   void Image1_MouseDown(int button);
   void Image1_MouseMove();
@@ -78,12 +81,13 @@ class SettingsWindow : public tk::Form {  // Marovinta_P
   bool Busy_Flg = false;
   // The music file's path as stored (CP932); lbl_Fname shows it.
   std::string Fname_Path;
+  // A thumbnail is being decoded for the selected row.
+  bool ThumbnailDecoding() const { return thumbnail_row_ >= 0; }
 
   const WindowPictures& pics;
 
   // --- Controls (in the order they stack: panels first) ---
   tk::PictureBox Pic_Mbl;  // the marble tile, hidden
-  tk::PictureBox Pic_F;    // the picture at its own size for the thumbnail, hidden
   tk::Image Image1;
   tk::Image ImgExit;
   tk::TextLabel lbl_Title;  // lbl(10)
@@ -117,7 +121,12 @@ class SettingsWindow : public tk::Form {  // Marovinta_P
   void SetCountCaption();  // "N 件", "" for none (load and group switch)
   void SetCountText();     // "N 件", also "0 件" (the list commands)
   void HideRemoveButton();
+  // Empties the thumbnail box (its size and edge stay) and gives up a decode for it.
   void EmptyThumbnail();
+  void CancelThumbnail();
+  // Draws the thumbnail once its decode has ended, when its row is still the one selected.
+  void TakeThumbnail();
+  void DrawThumbnail(pictures::DecodedPicture& picture);
   void SetMusicPath(std::string cp932);
   // Writes the list file of group g from List_1; false when it could not be written.
   bool WriteListFile(int16_t g);
@@ -126,6 +135,10 @@ class SettingsWindow : public tk::Form {  // Marovinta_P
   std::optional<std::string> AcceptPath(const std::filesystem::path& host);
   void SetTwo(tk::Indexed<tk::Image>& images, int16_t v);
   void SetMany(tk::Indexed<tk::Image>& images, int16_t v);
+
+  pictures::PictureWorker thumbnail_decoder_;
+  tk::Timer thumbnail_poll_{*this, 10};
+  int thumbnail_row_ = -1;  // the row whose thumbnail is being decoded
 };
 
 // Shows the settings window modally (mode "C" of the start-up); returns when it has closed.

@@ -17,12 +17,8 @@ void SettingsWindow::Build() {
   SetBackColor(kGrey);
   widget()->setWindowIcon(QIcon(QPixmap::fromImage(pics.icon)));
 
-  // The hidden pictures.
+  // The marble tile, hidden.
   MakeMarbleTile(Pic_Mbl);
-  Pic_F.SetVisible(false);
-  Pic_F.SetAutoSize(true);
-  Pic_F.SetBackColor(0x00C0FFC0);
-  Pic_F.Move(688, 40, 10, 10);
 
   // Title bar.
   Image1.SetStretch(true);

@@ -94,6 +94,12 @@ std::optional<DecodedPicture> PictureWorker::Take(const std::function<void()>& p
   return std::move(job->result);
 }
 
+bool PictureWorker::Ready() {
+  if (!current_) return false;
+  const std::lock_guard lock(mutex_);
+  return current_->done;
+}
+
 void PictureWorker::Run() {
   for (;;) {
     std::shared_ptr<Job> job;

@@ -1,5 +1,6 @@
 // Decoding pictures off the user-interface thread: one worker thread takes one request at a
-// time; the user-interface thread keeps handling its events while it waits for the result.
+// time; the user-interface thread keeps handling its events while it waits for the result, or
+// asks now and then whether it is there.
 #pragma once
 
 #include <atomic>
@@ -32,6 +33,9 @@ class PictureWorker {
   // may throw, which leaves the request to be cancelled later). nullopt when the picture could
   // not be loaded, or when nothing was requested. The request is taken either way.
   std::optional<DecodedPicture> Take(const std::function<void()>& pump);
+  // Whether the request's decode has ended, so that Take returns at once; false when nothing was
+  // requested. For a caller that keeps its event loop running rather than waiting in Take.
+  bool Ready();
   // Drops the request waiting to be taken; a decode that runs for it stops.
   void Cancel();
 

@@ -10,8 +10,8 @@
 
 namespace mv::testing {
 
-inline bool PumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+// Runs pending events until `done` holds (true) or `limit` has passed (false).
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience) {
   return WaitUntil(done, limit, [] { tk::DoEvents(); });
 }
 

@@ -4,10 +4,13 @@
 #include <stdlib.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "engine/compose.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pictures/pictures.h"
@@ -89,6 +92,45 @@ TEST_F(FrameDumperTest, WritesEveryFrameAndASheetEndingOnTheNewPicture) {
   EXPECT_EQ(test::FirstDifference(last, h.NewPicture()), "");
   const QImage first(QString::fromStdString((out / "frame-0001.png").string()));
   EXPECT_EQ(test::Origin(first.pixel(0, 15)).source, test::Source::Old);
+}
+
+// A photo far larger than the display is decoded as the show decodes it, reduced, and still
+// placed by its own size: the last frame is the whole photo fitted, as a full decode gives it.
+TEST_F(FrameDumperTest, ALargePhotoEndsAsTheWholePhotoFitted) {
+  // Smooth ramps, so a pixel sampled a few photo pixels away is still the same colour; a partial
+  // block of 8 at the right and bottom.
+  const int PW = 1601, PH = 1203, W = 64, H = 48;
+  QImage ramp(PW, PH, QImage::Format_RGB32);
+  for (int y = 0; y < PH; ++y)
+    for (int x = 0; x < PW; ++x) ramp.setPixel(x, y, qRgb(255 * x / PW, 255 * y / PH, 128));
+  const fs::path photo = dir_ / "photo.jpg", out = dir_ / "out";
+  ASSERT_TRUE(ramp.save(QString::fromStdString(photo.string()), "JPEG", 95));
+  const Result r = Dumper("--transition 5 --width 64 --height 48 --speed 5 --new " + photo.string() +
+                          " --background 102030 --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  int frames = 0;
+  char name[32];
+  do std::snprintf(name, sizeof name, "frame-%04d.png", ++frames);
+  while (fs::exists(out / name));
+  std::snprintf(name, sizeof name, "frame-%04d.png", frames - 1);
+  const QImage last =
+      QImage(QString::fromStdString((out / name).string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(last.size(), QSize(W, H));
+
+  const gdi::UniqueBitmap whole(pictures::LoadPicture(*files::WindowsPath(photo)));
+  const gdi::UniqueBitmap want_bmp(gdi::CreateBitmap32(W, H));
+  const gdi::UniqueDC want_dc(gdi::CreateCompatibleDC(0));
+  const gdi::HGDIOBJ held = gdi::SelectObject(want_dc.get(), want_bmp.get());
+  ComposePicture(want_dc.get(), whole.get(), W, H, true, gdi::RGB(0x10, 0x20, 0x30));
+  const gdi::Surface want = gdi::DcSurface(want_dc.get());
+  int worst = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (const int shift : {0, 8, 16})
+        worst = std::max(
+            worst, std::abs(int((last.pixel(x, y) >> shift) & 255) - int((want.row(y)[x] >> shift) & 255)));
+  EXPECT_LE(worst, 8);
+  gdi::SelectObject(want_dc.get(), held);
 }
 
 TEST_F(FrameDumperTest, RefusesBadNumbersAndFilesClearly) {

@@ -7,11 +7,17 @@
 #include <QListWidget>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/files/record_file.h"
+#include "platform/pictures/picture_worker.h"
 #include "tests/windows/windows_fixture.h"
 #include "windows/schedule_window.h"
 #include "windows/settings_window.h"
@@ -20,6 +26,28 @@ namespace mv::windows::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using mv::testing::PumpUntil;
+
+// The decode of one picture file held up on the worker: until its request is cancelled, or
+// (held) until the test lets it go, cancelled or not. Declare it before the window, and let a held
+// one go before the window closes: the window waits for its worker's thread.
+struct StalledDecode {
+  StalledDecode(std::string file_in, bool held_in) : file(std::move(file_in)), held(held_in) {
+    pictures::SetDecodeStallForTest([this](const std::string& path, const std::atomic<bool>& stop) {
+      if (path != file) return;
+      inside = true;
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!(held ? release.load() : stop.load()) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      cancelled = stop.load();
+      over = true;
+    });
+  }
+  ~StalledDecode() { pictures::SetDecodeStallForTest({}); }
+  const std::string file;
+  const bool held;
+  std::atomic<bool> inside{false}, release{false}, cancelled{false}, over{false};
+};
 
 // What the user does to one list: a click on a row, or a key while the list has the focus.
 struct Input {
@@ -42,11 +70,14 @@ class RealInputTest : public WindowsTest {
     ReadStored();
     b.opt.Grp_Preview[0] = 1;
     ApplyGroup(b.opt, 0);
-    PutList(0, {Picture("red.bmp", 8, 6, Qt::red), Picture("blue.bmp", 6, 8, Qt::blue),
-                Picture("green.bmp", 10, 10, Qt::green)});
+    rows = {Picture("red.bmp", 8, 6, Qt::red), Picture("blue.bmp", 6, 8, Qt::blue),
+            Picture("green.bmp", 10, 10, Qt::green)};
+    PutList(0, rows);
     // Groups 0, 1, 3 and 4 hold two pictures or more, enough for the schedule.
     for (int g : {1, 3, 4}) PutList(g, {"C:\\a.bmp", "C:\\b.bmp"});
   }
+
+  std::vector<std::string> rows;  // group 0's pictures: red 8 x 6, blue 6 x 8, green 10 x 10
 
   std::string Picture(const std::string& name, int w, int h, Qt::GlobalColor color) {
     const fs::path host = base_ / "pictures" / name;
@@ -150,6 +181,7 @@ TEST_F(RealInputTest, EveryListRunsItsClickOnTheFirstClickAndOnKeys) {
     if (c.mode < 0) {
       ShowActive(settings);
       for (const Input& in : c.inputs) Apply(settings, *settings.List_1, in);
+      EXPECT_TRUE(ThumbnailSettled(settings));
       EXPECT_EQ(Seen(settings), c.seen);
       settings.Unload();
       continue;
@@ -225,6 +257,106 @@ TEST_F(RealInputTest, AMouseOnlyUserRemovesAPicture) {
   EXPECT_EQ(w.List_1->ListIndex(), -1);
   EXPECT_EQ(Seen(w).substr(Seen(w).rfind(',')), ", remove hidden");
   w.Unload();
+}
+
+// The window takes input while a thumbnail decodes: here the decode never ends by itself, and a
+// key moves the selection on, which gives that decode up for the next row's.
+TEST_F(RealInputTest, AKeyIsHandledWhileAThumbnailDecodes) {
+  StalledDecode stall(rows[0], false);
+  SettingsWindow w(b);
+  ShowActive(w);
+  ClickRow(*w.List_1, 0);
+  ASSERT_TRUE(PumpUntil([&] { return stall.inside.load(); }));
+  EXPECT_FALSE(stall.over) << "the click waited for the decode";
+  EXPECT_EQ(Seen(w), "thumbnail empty, \"\", remove shown");
+  PressKey(w, Qt::Key_Down);
+  EXPECT_EQ(w.List_1->ListIndex(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return stall.over.load(); }));
+  EXPECT_TRUE(stall.cancelled);
+  ASSERT_TRUE(ThumbnailSettled(w));
+  EXPECT_EQ(Seen(w), "thumbnail blue, \"Size ： 6 * 8\", remove shown");
+  w.Unload();
+}
+
+// A thumbnail whose decode ends after the user has moved on never lands: whatever ended its row's
+// selection, the box shows what belongs to the selection now.
+TEST_F(RealInputTest, ALateThumbnailNeverLandsOnANewerSelection) {
+  const struct {
+    const char* what;
+    std::function<void(SettingsWindow&)> move_on;
+    std::string seen;
+  } cases[] = {
+      {"another row clicked", [](SettingsWindow& w) { ClickRow(*w.List_1, 1); },
+       "thumbnail blue, \"Size ： 6 * 8\", remove shown"},
+      {"the next row by key", [](SettingsWindow& w) { PressKey(w, Qt::Key_Down); },
+       "thumbnail blue, \"Size ： 6 * 8\", remove shown"},
+      {"the row removed", [](SettingsWindow& w) { ClickCentre(w.lbl_Cmd(6)); },
+       "thumbnail empty, \"\", remove hidden"},
+      {"another group", [](SettingsWindow& w) { ClickCentre(w.lbl_Group(1)); },
+       "thumbnail empty, \"\", remove hidden"},
+      {"the preview switched off", [](SettingsWindow& w) { ClickCentre(w.Img_Pre(0)); },
+       "thumbnail empty, \"\", remove shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    b.opt.Cur_Group = 0;  // the group case left group 1 current
+    ApplyGroup(b.opt, 0);
+    StalledDecode stall(rows[0], true);
+    SettingsWindow w(b);
+    ShowActive(w);
+    // The source size of every picture stretched onto the thumbnail; red's is 8 x 6.
+    std::vector<QSize> stretched;
+    gdi::SetRecorder([&](const gdi::DrawCall& call) {
+      if (call.op == gdi::DrawCall::Op::StretchBlt && call.dst == w.Pic_K->Box().hDC())
+        stretched.emplace_back(call.sw, call.sh);
+    });
+    ClickRow(*w.List_1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return stall.inside.load(); }));
+    c.move_on(w);
+    stall.release = true;
+    EXPECT_TRUE(PumpUntil([&] { return stall.over && !w.ThumbnailDecoding(); }));
+    gdi::SetRecorder({});
+    EXPECT_EQ(Seen(w), c.seen);
+    EXPECT_EQ(std::count(stretched.begin(), stretched.end(), QSize(8, 6)), 0);
+    w.Unload();
+  }
+}
+
+// Closing the window while a thumbnail decodes gives the decode up at once; OK saves as ever.
+TEST_F(RealInputTest, ClosingWhileAThumbnailDecodesGivesItUpAndSavesAsEver) {
+  const struct {
+    const char* what;
+    std::function<QWidget*(SettingsWindow&)> button;
+    bool ends, saves;
+  } cases[] = {
+      {"OK", [](SettingsWindow& w) { return w.lbl_Cmd(2).widget(); }, true, true},
+      {"Cancel", [](SettingsWindow& w) { return w.lbl_Cmd(3).widget(); }, true, false},
+      {"the close box", [](SettingsWindow& w) { return w.ImgExit.widget(); }, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Data("Marovinta_S.rdm"));
+    StalledDecode stall(rows[0], false);
+    SettingsWindow w(b);
+    ShowActive(w);
+    ClickCentre(w.Img_Lock(1));  // a change only OK keeps
+    ClickRow(*w.List_1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return stall.inside.load(); }));
+    QWidget* button = c.button(w);
+    if (c.ends)
+      EXPECT_THROW(ClickAt(button, button->rect().center()), Ended);
+    else
+      ClickAt(button, button->rect().center());
+    EXPECT_FALSE(w.Loaded());
+    // The window is still there, with its worker: only a cancel ends the decode.
+    ASSERT_TRUE(PumpUntil([&] { return stall.over.load(); }));
+    EXPECT_TRUE(stall.cancelled);
+    const std::string rec = fs::exists(Data("Marovinta_S.rdm")) ? Slurp(Data("Marovinta_S.rdm")) : "";
+    EXPECT_EQ(rec.size(), c.saves ? 224u : 0u);
+    if (c.saves && rec.size() == 224u) {
+      EXPECT_EQ(files::GetInt16(rec, 2), 1);
+    }
+  }
 }
 
 TEST_F(RealInputTest, AMouseOnlyUserSetsAnHourAndSaves) {

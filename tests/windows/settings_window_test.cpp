@@ -7,11 +7,15 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files/record_file.h"
+#include "platform/pictures/pictures.h"
+#include "tests/support/verbose_log.h"
 #include "tests/windows/windows_fixture.h"
 
 namespace mv::windows::testing {
@@ -260,6 +264,7 @@ TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     ClickRow(*w.List_1, i);
+    ASSERT_TRUE(ThumbnailSettled(w));
     EXPECT_EQ(w.Pic_K->Box().Width(), cases[i].tw);
     EXPECT_EQ(w.Pic_K->Box().Height(), cases[i].th);
     EXPECT_EQ(w.F_Size->Caption(),
@@ -273,6 +278,7 @@ TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
   // A file that does not load shows no thumbnail rather than the last one.
   w.List_1->AddItem("", "C:\\missing.bmp");
   ClickRow(*w.List_1, 4);
+  ASSERT_TRUE(ThumbnailSettled(w));
   EXPECT_EQ(w.F_Size->Caption(), "");
   EXPECT_EQ(gdi::DcSurface(w.Pic_K->Box().hDC()).row(20)[40] & 0xFFFFFF, 0xE0E0E0u);
 
@@ -284,6 +290,55 @@ TEST_F(SettingsWindowTest, ThumbnailsFitTheLongerSideTo89) {
   ClickRow(*w.List_1, 1);
   EXPECT_EQ(w.F_Size->Caption(), "");
   EXPECT_TRUE(RemoveButtonShown(w));
+}
+
+// A large JPEG is decoded no larger than its thumbnail needs; the caption and the thumbnail's
+// shape still come from its own size, and the thumbnail looks as one stretched from the whole
+// picture does.
+TEST_F(SettingsWindowTest, ALargeJpegsThumbnailComesFromAReducedDecode) {
+  ReadStored();
+  b.opt.Grp_Preview[0] = 1;
+  ApplyGroup(b.opt, 0);
+  // Smooth ramps, so a thumbnail pixel sampled a few picture pixels away is still the same
+  // colour; sides that are no multiple of 8 leave a partial block at the right and bottom.
+  const int W = 1601, H = 1203;
+  QImage ramp(W, H, QImage::Format_RGB32);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) ramp.setPixel(x, y, qRgb(255 * x / W, 255 * y / H, 128));
+  const fs::path host = base_ / "pictures" / "large.jpg";
+  fs::create_directories(host.parent_path());
+  ASSERT_TRUE(ramp.save(QString::fromStdString(host.string()), "JPEG", 95));
+  const std::string path = files::WindowsPath(host).value();
+  SettingsWindow w(b);
+  ShowActive(w);
+  w.List_1->AddItem("", path);
+
+  const mv::testing::VerboseRuns log = mv::testing::CaptureVerboseLog([&] {
+    ClickRow(*w.List_1, 0);
+    ASSERT_TRUE(ThumbnailSettled(w));
+  });
+  EXPECT_NE(log.verbose.find(": 1601x1203 as 201x151 in "), std::string::npos) << log.verbose;
+  EXPECT_EQ(w.F_Size->Caption(), "Size ： 1601 * 1203");
+  ASSERT_EQ(QSize(w.Pic_K->Box().Width(), w.Pic_K->Box().Height()), QSize(89, 67));
+
+  // The whole picture decoded and stretched as before, inside the raised edge.
+  const gdi::UniqueBitmap whole(pictures::LoadPicture(path));
+  const gdi::UniqueBitmap want_bmp(gdi::CreateBitmap32(89, 67));
+  const gdi::UniqueDC whole_dc(gdi::CreateCompatibleDC(0)), want_dc(gdi::CreateCompatibleDC(0));
+  const gdi::HGDIOBJ whole_held = gdi::SelectObject(whole_dc.get(), whole.get());
+  const gdi::HGDIOBJ want_held = gdi::SelectObject(want_dc.get(), want_bmp.get());
+  gdi::SetStretchBltMode(want_dc.get(), gdi::COLORONCOLOR);
+  gdi::StretchBlt(want_dc.get(), 0, 0, 89, 67, whole_dc.get(), 0, 0, W, H, gdi::SRCCOPY);
+  const gdi::Surface want = gdi::DcSurface(want_dc.get()), got = gdi::DcSurface(w.Pic_K->Box().hDC());
+  int worst = 0;
+  for (int y = 2; y < 65; ++y)
+    for (int x = 2; x < 87; ++x)
+      for (const int shift : {0, 8, 16})
+        worst = std::max(
+            worst, std::abs(int((got.row(y)[x] >> shift) & 255) - int((want.row(y)[x] >> shift) & 255)));
+  EXPECT_LE(worst, 6);
+  gdi::SelectObject(want_dc.get(), want_held);
+  gdi::SelectObject(whole_dc.get(), whole_held);
 }
 
 TEST_F(SettingsWindowTest, ListCommandsKeepTheirCountsAndSelection) {

@@ -20,9 +20,11 @@
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
+#include "windows/settings_window.h"
 
 namespace mv::windows::testing {
 
@@ -49,6 +51,12 @@ inline void ClickRow(tk::ListBox& list, int row) {
 // A key pressed and released in the window; it goes to the widget holding the focus.
 inline void PressKey(tk::Form& form, Qt::Key key) {
   QTest::keyClick(form.widget()->windowHandle(), key);
+}
+
+// Waits until the settings window's thumbnail decode has ended and its outcome is drawn; false
+// when it did not end in time.
+inline bool ThumbnailSettled(SettingsWindow& w) {
+  return mv::testing::PumpUntil([&] { return !w.ThumbnailDecoding(); });
 }
 
 // Shows the window and makes it the active one, as the user's click on it would.

@@ -165,15 +165,42 @@ gdi::HBITMAP MakeNew(int w, int h) {
   return bmp;
 }
 
-gdi::HBITMAP LoadFile(const std::string& file, gdi::COLORREF back) {
+// A picture for the display start: pixels holding the whole picture in their first span, placed
+// by its own size.
+struct SourcePicture {
+  gdi::UniqueBitmap pixels;
+  int width = 0, height = 0, span_width = 0, span_height = 0;
+};
+
+SourcePicture Generated(gdi::HBITMAP bmp) {
+  const gdi::Surface s = gdi::BitmapSurface(bmp);
+  SourcePicture p;
+  p.pixels.reset(bmp);
+  p.width = p.span_width = s.width;
+  p.height = p.span_height = s.height;
+  return p;
+}
+
+// A picture file decoded as the show decodes it: a large JPEG only as large as the W x H display
+// draws it.
+SourcePicture LoadFile(const std::string& file, int W, int H, gdi::COLORREF back) {
   std::error_code ec;
   const fs::path abs = fs::absolute(file, ec);
   if (ec || !fs::is_regular_file(abs, ec)) Fail(1, "cannot read picture file \"" + file + "\"");
-  const auto windows = files::WindowsPath(abs);
-  if (!windows) Fail(1, "picture path \"" + file + "\" cannot be named in CP932");
-  const gdi::HBITMAP bmp = pictures::LoadPicture(*windows, back).release();
-  if (bmp == 0) Fail(1, "\"" + file + "\" is not a picture that can be loaded (BMP, GIF, JPEG or WMF)");
-  return bmp;
+  pictures::DecodeOptions o;
+  o.back = back;
+  o.drawn = DrawnSizeOn(W, H, true);
+  std::string why;
+  std::optional<pictures::DecodedPicture> decoded = pictures::LoadForDrawing(abs, o, &why);
+  if (!decoded)
+    Fail(1, "\"" + file + "\" is not a picture that can be loaded (BMP, GIF, JPEG or WMF): " + why);
+  SourcePicture p;
+  p.width = decoded->width;
+  p.height = decoded->height;
+  p.span_width = decoded->span_width;
+  p.span_height = decoded->span_height;
+  p.pixels.reset(pictures::ToBitmap(std::move(decoded->pixels)));
+  return p;
 }
 
 // --- Display on a bare bitmap, writing each refresh out -------------------------------------
@@ -251,8 +278,10 @@ int Run(const Options& o) {
   }
 
   const int W = o.width, H = o.height;
-  const gdi::UniqueBitmap old_pic(o.old_file.empty() ? MakeOld(W, H) : LoadFile(o.old_file, o.background));
-  const gdi::UniqueBitmap new_pic(o.new_file.empty() ? MakeNew(W, H) : LoadFile(o.new_file, o.background));
+  const SourcePicture old_pic =
+      o.old_file.empty() ? Generated(MakeOld(W, H)) : LoadFile(o.old_file, W, H, o.background);
+  const SourcePicture new_pic =
+      o.new_file.empty() ? Generated(MakeNew(W, H)) : LoadFile(o.new_file, W, H, o.background);
 
   // The display start and the mirrored transitions hand pictures over through a file of the
   // dumper's own.
@@ -268,7 +297,9 @@ int Run(const Options& o) {
   const gdi::UniqueDC pic_dd(gdi::CreateCompatibleDC(0));
   gdi::SelectObject(pic_dd.get(), pic_dd_bmp.get());
   for (uint8_t k = 0; k < 2; ++k) {
-    ComposePicture(pic_dd.get(), k == 0 ? old_pic.get() : new_pic.get(), W, H, true, o.background);
+    const SourcePicture& p = k == 0 ? old_pic : new_pic;
+    ComposeReduced(pic_dd.get(), p.pixels.get(), p.width, p.height, p.span_width, p.span_height, W, H, true,
+                   o.background);
     pics.Buf_Toggle = k;
     HandOverPicture(pics, HandOverTo::NewBuffer, display.ParentDC(), pic_dd.get(), handover_path);
   }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 // clang-format off
@@ -588,6 +589,39 @@ TEST_F(WorkerTest, TakesTheDecodeOfTheLastRequest) {
   EXPECT_FALSE(worker.Take([] {}).has_value());
   worker.Start("C:\\missing.jpg", DrawnAt(8, 8));
   EXPECT_FALSE(worker.Take([] {}).has_value());
+}
+
+// Waits for the worker thread with a wall-clock deadline; false when it passed.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(WorkerTest, ReadyTellsWhenTheLastRequestCanBeTakenWithoutWaiting) {
+  const std::string a = File("a.jpg", BlockJpeg(64, 32)), b = File("b.jpg", BlockJpeg(32, 64));
+  std::atomic<bool> release_b{false};
+  SetDecodeStallForTest([&](const std::string& path, const std::atomic<bool>&) {
+    WaitFor([&] { return path != b || release_b; });
+  });
+  PictureWorker worker;
+  EXPECT_FALSE(worker.Ready()) << "nothing requested";
+  worker.Start(a, DrawnAt(16, 8));
+  ASSERT_TRUE(WaitFor([&] { return worker.Ready(); }));
+  // The older request's decode has ended; the newer one's has not.
+  worker.Start(b, DrawnAt(8, 8));
+  EXPECT_FALSE(worker.Ready());
+  release_b = true;
+  ASSERT_TRUE(WaitFor([&] { return worker.Ready(); }));
+  int pumps = 0;
+  const std::optional<DecodedPicture> p = worker.Take([&] { ++pumps; });
+  EXPECT_EQ(pumps, 0);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(QSize(p->width, p->height), QSize(32, 64));
+  EXPECT_FALSE(worker.Ready()) << "taken";
 }
 
 // A decode that runs until it is cancelled, with what the worker told it.
