@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/proc_status.h"
 #include "engine/compose.h"
 #include "engine/settings_store.h"
 #include "platform/files/folders.h"
@@ -51,13 +52,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long StatusKb(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
-  return 0;
-}
+using bench::StatusKb;
 
 // Frees what the heap keeps and starts the peak over from what is resident now.
 void ResetPeak() {

@@ -23,11 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/proc_status.h"
 #include "engine/settings_store.h"
 #include "engine/startup.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/x_input.h"
 #include "tests/support/x_session.h"
 #include "windows/settings_window.h"
@@ -38,13 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-long StatusKb(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
-  return 0;
-}
+using bench::StatusKb;
 
 std::vector<fs::path> Photos(const fs::path& folder) {
   std::vector<fs::path> photos;
@@ -57,17 +53,7 @@ std::vector<fs::path> Photos(const fs::path& folder) {
   return photos;
 }
 
-// Runs events until `done` holds; false when `limit` passed first.
-template <class Done>
-bool PumpUntil(Done&& done, std::chrono::seconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    tk::DoEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::PumpUntil;
 
 // One click on row `row` in a fresh settings window; prints
 // "clicked MS HWM_BEFORE_KB RSS_BEFORE_KB HWM_KB" or "failed WHY".
