@@ -36,6 +36,7 @@
 #include "platform/winmgr/winmgr.h"
 #include "tests/support/pump_until.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/stalled_decode.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
 
@@ -751,22 +752,6 @@ TEST_F(ShowTest, ALargeJpegIsDecodedReducedAndPlacedByItsOwnSize) {
   gdi::SelectObject(want_dc.get(), gdi::StockBitmap());
 }
 
-// A decode of one file that stalls until it is cancelled; whether it still ran when the show
-// ended.
-struct StalledDecode {
-  std::atomic<int> started{0};
-  std::atomic<bool> running{false};
-  void Install(const std::string& file) {
-    pictures::SetDecodeStallForTest([this, file](const std::string& path, const std::atomic<bool>& stop) {
-      if (path != file) return;
-      ++started;
-      running = true;
-      testing::WaitUntil([&] { return stop.load(); });
-      running = false;
-    });
-  }
-};
-
 // In sequential order the next picture is known before the transition, so its decode runs while
 // the transition draws; in random order it is drawn from the bag only after the transition's own
 // random draws.
@@ -819,8 +804,7 @@ TEST_F(ShowTest, InputEndsTheShowWhileAPictureIsStillDecoding) {
     SCOPED_TRACE(c.name);
     SolidList(3);
     DisplayWindow& w = Start();
-    StalledDecode stall;
-    stall.Install(b.start.Img_List[1]);
+    testing::StalledDecode stall(b.start.Img_List[1]);
     w.Timer3_Timer();  // takes picture 3, decoded ahead, and asks for picture 1, which stalls
     ASSERT_EQ(w.Img_No, 3);
     bool decoding_at_end = false;
@@ -854,7 +838,6 @@ TEST_F(ShowTest, InputEndsTheShowWhileAPictureIsStillDecoding) {
     EXPECT_EQ(w.Img_No, 1) << "the change had begun";
     window.reset();  // cancels the decode
     EXPECT_FALSE(stall.running);
-    pictures::SetDecodeStallForTest({});
     tk::SetEndHandler([this] {
       transcript.push_back("end");
       throw EndCalled{};

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace mv::testing {
 namespace {
@@ -25,21 +26,32 @@ bool HasXTest(Display* d) {
   return XTestQueryExtension(d, &event, &error, &major, &minor);
 }
 
-Window FindNamed(Display* d, Window parent, const std::string& name) {
-  Window root_return = 0, parent_return = 0;
+// A window's parent and children; an empty parent when the window is gone.
+struct Tree {
+  Window parent = 0;
+  std::vector<Window> children;
+};
+Tree QueryTree(Display* d, Window w) {
+  Tree t;
+  Window root_return = 0;
   Window* children = nullptr;
   unsigned int n = 0;
-  if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &n)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < n && !found; ++i) {
+  if (!XQueryTree(d, w, &root_return, &t.parent, &children, &n)) return {};
+  t.children.assign(children, children + n);
+  if (children) XFree(children);
+  return t;
+}
+
+Window FindNamed(Display* d, Window parent, const std::string& name) {
+  for (const Window child : QueryTree(d, parent).children) {
     char* title = nullptr;
-    if (XFetchName(d, children[i], &title) && title) {
-      if (name == title) found = children[i];
+    if (XFetchName(d, child, &title) && title) {
+      const bool found = name == title;
       XFree(title);
+      if (found) return child;
     }
   }
-  if (children) XFree(children);
-  return found;
+  return 0;
 }
 
 }  // namespace
@@ -116,15 +128,8 @@ bool KeyboardGoesTo(const std::string& display, const std::string& name) {
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
-  while (focus != 0 && focus != PointerRoot && focus != root) {
+  for (; focus != 0 && focus != PointerRoot && focus != root; focus = QueryTree(d, focus).parent)
     if (focus == w) return true;
-    Window root_return = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, focus, &root_return, &parent, &children, &n)) return false;
-    if (children) XFree(children);
-    focus = parent;
-  }
   return false;
 }
 

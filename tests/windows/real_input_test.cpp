@@ -18,6 +18,7 @@
 
 #include "platform/files/record_file.h"
 #include "platform/pictures/picture_worker.h"
+#include "tests/support/stalled_decode.h"
 #include "tests/windows/windows_fixture.h"
 #include "windows/schedule_window.h"
 #include "windows/settings_window.h"
@@ -27,27 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using mv::testing::PumpUntil;
-
-// The decode of one picture file held up on the worker: until its request is cancelled, or
-// (held) until the test lets it go, cancelled or not. Declare it before the window, and let a held
-// one go before the window closes: the window waits for its worker's thread.
-struct StalledDecode {
-  StalledDecode(std::string file_in, bool held_in) : file(std::move(file_in)), held(held_in) {
-    pictures::SetDecodeStallForTest([this](const std::string& path, const std::atomic<bool>& stop) {
-      if (path != file) return;
-      inside = true;
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!(held ? release.load() : stop.load()) && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      cancelled = stop.load();
-      over = true;
-    });
-  }
-  ~StalledDecode() { pictures::SetDecodeStallForTest({}); }
-  const std::string file;
-  const bool held;
-  std::atomic<bool> inside{false}, release{false}, cancelled{false}, over{false};
-};
 
 // What the user does to one list: a click on a row, or a key while the list has the focus.
 struct Input {
@@ -262,17 +242,17 @@ TEST_F(RealInputTest, AMouseOnlyUserRemovesAPicture) {
 // The window takes input while a thumbnail decodes: here the decode never ends by itself, and a
 // key moves the selection on, which gives that decode up for the next row's.
 TEST_F(RealInputTest, AKeyIsHandledWhileAThumbnailDecodes) {
-  StalledDecode stall(rows[0], false);
+  mv::testing::StalledDecode stall(rows[0], false);
   SettingsWindow w(b);
   ShowActive(w);
   ClickRow(*w.List_1, 0);
-  ASSERT_TRUE(PumpUntil([&] { return stall.inside.load(); }));
-  EXPECT_FALSE(stall.over) << "the click waited for the decode";
+  ASSERT_TRUE(PumpUntil([&] { return stall.started > 0; }));
+  EXPECT_EQ(stall.ended, 0) << "the click waited for the decode";
   EXPECT_EQ(Seen(w), "thumbnail empty, \"\", remove shown");
   PressKey(w, Qt::Key_Down);
   EXPECT_EQ(w.List_1->ListIndex(), 1);
-  ASSERT_TRUE(PumpUntil([&] { return stall.over.load(); }));
-  EXPECT_TRUE(stall.cancelled);
+  ASSERT_TRUE(PumpUntil([&] { return stall.ended > 0; }));
+  EXPECT_EQ(stall.cancelled, 1);
   ASSERT_TRUE(ThumbnailSettled(w));
   EXPECT_EQ(Seen(w), "thumbnail blue, \"Size ： 6 * 8\", remove shown");
   w.Unload();
@@ -301,7 +281,7 @@ TEST_F(RealInputTest, ALateThumbnailNeverLandsOnANewerSelection) {
     SCOPED_TRACE(c.what);
     b.opt.Cur_Group = 0;  // the group case left group 1 current
     ApplyGroup(b.opt, 0);
-    StalledDecode stall(rows[0], true);
+    mv::testing::StalledDecode stall(rows[0], true);
     SettingsWindow w(b);
     ShowActive(w);
     // The source size of every picture stretched onto the thumbnail; red's is 8 x 6.
@@ -311,10 +291,10 @@ TEST_F(RealInputTest, ALateThumbnailNeverLandsOnANewerSelection) {
         stretched.emplace_back(call.sw, call.sh);
     });
     ClickRow(*w.List_1, 0);
-    ASSERT_TRUE(PumpUntil([&] { return stall.inside.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return stall.started > 0; }));
     c.move_on(w);
     stall.release = true;
-    EXPECT_TRUE(PumpUntil([&] { return stall.over && !w.ThumbnailDecoding(); }));
+    EXPECT_TRUE(PumpUntil([&] { return stall.ended > 0 && !w.ThumbnailDecoding(); }));
     gdi::SetRecorder({});
     EXPECT_EQ(Seen(w), c.seen);
     EXPECT_EQ(std::count(stretched.begin(), stretched.end(), QSize(8, 6)), 0);
@@ -336,12 +316,12 @@ TEST_F(RealInputTest, ClosingWhileAThumbnailDecodesGivesItUpAndSavesAsEver) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(Data("Marovinta_S.rdm"));
-    StalledDecode stall(rows[0], false);
+    mv::testing::StalledDecode stall(rows[0], false);
     SettingsWindow w(b);
     ShowActive(w);
     ClickCentre(w.Img_Lock(1));  // a change only OK keeps
     ClickRow(*w.List_1, 0);
-    ASSERT_TRUE(PumpUntil([&] { return stall.inside.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return stall.started > 0; }));
     QWidget* button = c.button(w);
     if (c.ends)
       EXPECT_THROW(ClickAt(button, button->rect().center()), Ended);
@@ -349,8 +329,8 @@ TEST_F(RealInputTest, ClosingWhileAThumbnailDecodesGivesItUpAndSavesAsEver) {
       ClickAt(button, button->rect().center());
     EXPECT_FALSE(w.Loaded());
     // The window is still there, with its worker: only a cancel ends the decode.
-    ASSERT_TRUE(PumpUntil([&] { return stall.over.load(); }));
-    EXPECT_TRUE(stall.cancelled);
+    ASSERT_TRUE(PumpUntil([&] { return stall.ended > 0; }));
+    EXPECT_EQ(stall.cancelled, 1);
     const std::string rec = fs::exists(Data("Marovinta_S.rdm")) ? Slurp(Data("Marovinta_S.rdm")) : "";
     EXPECT_EQ(rec.size(), c.saves ? 224u : 0u);
     if (c.saves && rec.size() == 224u) {

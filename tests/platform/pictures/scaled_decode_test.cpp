@@ -21,6 +21,7 @@
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
+#include "tests/support/stalled_decode.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
 
@@ -624,22 +625,9 @@ TEST_F(WorkerTest, ReadyTellsWhenTheLastRequestCanBeTakenWithoutWaiting) {
   EXPECT_FALSE(worker.Ready()) << "taken";
 }
 
-// A decode that runs until it is cancelled, with what the worker told it.
-struct StalledDecode {
-  std::atomic<int> started{0}, cancelled{0};
-  void Install() {
-    SetDecodeStallForTest([this](const std::string&, const std::atomic<bool>& stop) {
-      ++started;
-      mv::testing::WaitUntil([&] { return stop.load(); });
-      if (stop) ++cancelled;
-    });
-  }
-};
-
 TEST_F(WorkerTest, EventsRunWhileItWaitsAndACancelledDecodeStops) {
   const std::string a = File("a.jpg", BlockJpeg(64, 32));
-  StalledDecode stall;
-  stall.Install();
+  mv::testing::StalledDecode stall;
   {
     PictureWorker worker;
     worker.Start(a, DrawnAt(8, 8));
@@ -663,15 +651,10 @@ TEST_F(WorkerTest, EventsRunWhileItWaitsAndACancelledDecodeStops) {
 TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
   const std::string a = File("a.jpg", BlockJpeg(64, 32)), b = File("b.jpg", BlockJpeg(32, 64));
   // The decode of a holds the worker until the test lets it go, so b waits in the queue.
-  std::atomic<bool> release{false}, inside_a{false};
-  SetDecodeStallForTest([&](const std::string& path, const std::atomic<bool>&) {
-    if (path != a) return;
-    inside_a = true;
-    mv::testing::WaitUntil([&] { return release.load(); });
-  });
+  mv::testing::StalledDecode stall(a, true);
   PictureWorker worker;
   worker.Start(a, DrawnAt(8, 8));
-  ASSERT_TRUE(mv::testing::WaitUntil([&] { return inside_a.load(); }));
+  ASSERT_TRUE(mv::testing::WaitUntil([&] { return stall.started > 0; }));
   worker.Start(b, DrawnAt(8, 8));
   int pumps = 0;
   struct WaitedOn {};
@@ -680,7 +663,7 @@ TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
     if (++pumps == 1) worker.Cancel();
     if (pumps == 100) throw WaitedOn{};  // b will never be decoded
   }));
-  release = true;
+  stall.release = true;
   EXPECT_FALSE(p.has_value());
   EXPECT_EQ(pumps, 1);
 }
