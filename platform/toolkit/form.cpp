@@ -113,12 +113,14 @@ void FormWidget::closeEvent(QCloseEvent* e) {
 
 void FormWidget::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  // The native window exists from the first show on; its exposes say the server has mapped it.
+  if (QWindow* window = windowHandle()) window->installEventFilter(this);
   form_.ApplyGrab();
 }
 
-void FormWidget::paintEvent(QPaintEvent* e) {
-  QWidget::paintEvent(e);
-  if (form_.grab_keyboard_ && !form_.grab_held_) form_.ApplyGrab();
+bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Expose && form_.grab_keyboard_ && !form_.grab_held_) form_.ApplyGrab();
+  return QWidget::eventFilter(watched, e);
 }
 
 void FormWidget::hideEvent(QHideEvent* e) {
@@ -236,7 +238,7 @@ void Form::ApplyGrab() {
   if (grab_keyboard_ && widget_->isVisible()) {
     widget_->grabKeyboard();
     // X refuses the grab until the server has mapped the window, which is after the show event:
-    // the window's paints try again until it is held.
+    // the window's exposes try again until it is held.
     QWindow* window = widget_->windowHandle();
     grab_held_ = window && window->setKeyboardGrabEnabled(true);
   } else {

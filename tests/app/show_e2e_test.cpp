@@ -51,9 +51,10 @@ class ShowEndToEnd : public ::testing::Test {
 
   // Group 0 shows 640 x 480 fitted, in sequential order, changing every 10 seconds, on kBack,
   // with the music file when one is given.
-  void WriteDataFolder(const std::vector<fs::path>& pictures, const fs::path& music = {}) {
+  void WriteDataFolder(const std::vector<fs::path>& pictures, const fs::path& music = {},
+                       int16_t size_kind = 0) {
     SettingsRecord rec = SettingsRecord::Defaults();
-    rec.S_Size[0] = 0;
+    rec.S_Size[0] = size_kind;
     rec.S_Fit[0] = 1;
     rec.S_Trans_Seq[0] = 0;
     rec.S_Img_Seq[0] = 0;
@@ -241,6 +242,21 @@ TEST_P(ShowEndsWithMusic, AtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Music, ShowEndsWithMusic, ::testing::Values("tone.mp3", "tone.wav"),
                          [](const auto& i) { return std::string(i.param).substr(5); });
+
+// With the whole screen as the display area the form itself has nothing left to paint; the show
+// still takes the keyboard once the server has mapped it, so a key ends it whatever has the focus.
+TEST_F(ShowEndToEnd, TheWholeScreenShowHoldsTheKeyboard) {
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  WriteDataFolder(PlainPictures(), {}, 3);
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
+
+  ASSERT_TRUE(WaitUntil([&] { return testing::KeyboardGoesTo(xvfb.display(), "Marovinta_Main"); }))
+      << "the show never took the keyboard";
+  const Ending e = PressAndWaitForExit(show, xvfb.display(), "space");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_LT(e.after_key, kPromptExit);
+}
 
 TEST_F(ShowEndToEnd, EndsAtOnceAfterTheStartUpMessage) {
   testing::Xvfb xvfb("1024x768x24");
