@@ -38,14 +38,6 @@ pictures::DrawnSize DrawnSizeOn(int W, int H, bool fit) {
 
 namespace {
 
-// The stretch of a picture placed by its own size from a source span of its pixels.
-void DrawPlaced(gdi::HDC target, gdi::HDC picture_dc, int org_w, int org_h, int span_w, int span_h, int W,
-                int H, bool fit) {
-  const auto p = PlacePicture(org_w, org_h, W, H, fit);
-  if (!p) return;
-  gdi::StretchBlt(target, p->x, p->y, p->w, p->h, picture_dc, 0, 0, span_w, span_h, gdi::SRCCOPY);
-}
-
 void Clear(gdi::HDC target, int W, int H, gdi::COLORREF back) {
   gdi::FillBox(target, 0, 0, W - 1, H - 1, back);
   gdi::SetStretchBltMode(target, gdi::COLORONCOLOR);
@@ -58,18 +50,24 @@ void ComposePictureFromDC(gdi::HDC target, gdi::HDC picture_dc, int W, int H, bo
   const gdi::HBITMAP picture = gdi::CurrentBitmap(picture_dc);
   if (picture == 0 || picture == gdi::StockBitmap()) return;
   const gdi::Surface s = gdi::BitmapSurface(picture);
-  DrawPlaced(target, picture_dc, s.width, s.height, s.width, s.height, W, H, fit);
+  if (const auto p = PlacePicture(s.width, s.height, W, H, fit))
+    gdi::StretchBlt(target, p->x, p->y, p->w, p->h, picture_dc, 0, 0, s.width, s.height, gdi::SRCCOPY);
+}
+
+void StretchSpan(gdi::HDC target, int x, int y, int w, int h, gdi::HBITMAP pixels, int span_w, int span_h) {
+  if (pixels == 0) return;
+  const gdi::UniqueDC dc(gdi::CreateCompatibleDC(target));
+  const gdi::HGDIOBJ held = gdi::SelectObject(dc.get(), pixels);
+  if (held == 0) return;
+  gdi::StretchBlt(target, x, y, w, h, dc.get(), 0, 0, span_w, span_h, gdi::SRCCOPY);
+  gdi::SelectObject(dc.get(), held);
 }
 
 void ComposeReduced(gdi::HDC target, gdi::HBITMAP pixels, int org_w, int org_h, int span_w, int span_h, int W,
                     int H, bool fit, gdi::COLORREF back) {
   Clear(target, W, H, back);
-  if (pixels == 0) return;
-  const gdi::UniqueDC dc(gdi::CreateCompatibleDC(target));
-  const gdi::HGDIOBJ held = gdi::SelectObject(dc.get(), pixels);
-  if (held == 0) return;
-  DrawPlaced(target, dc.get(), org_w, org_h, span_w, span_h, W, H, fit);
-  gdi::SelectObject(dc.get(), held);
+  if (const auto p = PlacePicture(org_w, org_h, W, H, fit))
+    StretchSpan(target, p->x, p->y, p->w, p->h, pixels, span_w, span_h);
 }
 
 void ComposePicture(gdi::HDC target, gdi::HBITMAP picture, int W, int H, bool fit, gdi::COLORREF back) {

@@ -38,6 +38,10 @@ void ComposePictureFromDC(gdi::HDC target, gdi::HDC picture_dc, int W, int H, bo
 void ComposeReduced(gdi::HDC target, gdi::HBITMAP pixels, int org_w, int org_h, int span_w, int span_h, int W,
                     int H, bool fit, gdi::COLORREF back);
 
+// Stretches the first span_w x span_h pixels of `pixels` (a bitmap selected into no DC; 0 draws
+// nothing) onto the box (x, y, w, h) of `target`, in the target's stretch mode.
+void StretchSpan(gdi::HDC target, int x, int y, int w, int h, gdi::HBITMAP pixels, int span_w, int span_h);
+
 // The same for a picture bitmap that is not selected into any DC (0 for a picture that could not
 // be loaded). The caller keeps the bitmap.
 void ComposePicture(gdi::HDC target, gdi::HBITMAP picture, int W, int H, bool fit, gdi::COLORREF back);

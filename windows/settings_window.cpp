@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/compose.h"
 #include "engine/settings_store.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -451,13 +452,8 @@ void SettingsWindow::DrawThumbnail(pictures::DecodedPicture& picture) {
   const QSize t = ThumbnailSize(QSize(picture.width, picture.height));
   Pic_K->Move(300, 56, t.width(), t.height());
   const gdi::UniqueBitmap pixels(pictures::ToBitmap(std::move(picture.pixels)));
-  const gdi::UniqueDC dc(gdi::CreateCompatibleDC(k.hDC()));
   gdi::SetStretchBltMode(k.hDC(), gdi::COLORONCOLOR);
-  if (const gdi::HGDIOBJ held = gdi::SelectObject(dc.get(), pixels.get()); held != 0) {
-    gdi::StretchBlt(k.hDC(), 0, 0, t.width(), t.height(), dc.get(), 0, 0, picture.span_width,
-                    picture.span_height, gdi::SRCCOPY);
-    gdi::SelectObject(dc.get(), held);
-  }
+  StretchSpan(k.hDC(), 0, 0, t.width(), t.height(), pixels.get(), picture.span_width, picture.span_height);
   DrawBorder(k, EDGE_RAISED);
   Pic_K->Update();
 }
