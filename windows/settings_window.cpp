@@ -433,15 +433,13 @@ void SettingsWindow::List_1_Click() {
 void SettingsWindow::CancelThumbnail() {
   thumbnail_decoder_.Cancel();
   thumbnail_poll_.SetEnabled(false);
-  thumbnail_row_ = -1;
 }
 
 void SettingsWindow::TakeThumbnail() {
   if (!thumbnail_decoder_.Ready()) return;
-  const int row = std::exchange(thumbnail_row_, -1);
   thumbnail_poll_.SetEnabled(false);
   std::optional<pictures::DecodedPicture> picture = thumbnail_decoder_.Take([] {});
-  if (picture && List_1->ListIndex() == row) DrawThumbnail(*picture);
+  if (picture && List_1->ListIndex() == thumbnail_row_) DrawThumbnail(*picture);
 }
 
 void SettingsWindow::DrawThumbnail(pictures::DecodedPicture& picture) {

@@ -82,7 +82,7 @@ class SettingsWindow : public tk::Form {  // Marovinta_P
   // The music file's path as stored (CP932); lbl_Fname shows it.
   std::string Fname_Path;
   // A thumbnail is being decoded for the selected row.
-  bool ThumbnailDecoding() const { return thumbnail_row_ >= 0; }
+  bool ThumbnailDecoding() const { return thumbnail_poll_.Enabled(); }
 
   const WindowPictures& pics;
 
@@ -138,7 +138,7 @@ class SettingsWindow : public tk::Form {  // Marovinta_P
 
   pictures::PictureWorker thumbnail_decoder_;
   tk::Timer thumbnail_poll_{*this, 10};
-  int thumbnail_row_ = -1;  // the row whose thumbnail is being decoded
+  int thumbnail_row_ = -1;  // the row whose thumbnail is being decoded, while the poll runs
 };
 
 // Shows the settings window modally (mode "C" of the start-up); returns when it has closed.
