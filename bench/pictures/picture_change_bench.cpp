@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/proc_status.h"
+#include "bench/bench_support.h"
 #include "engine/compose.h"
 #include "engine/settings_store.h"
 #include "platform/files/folders.h"
@@ -52,6 +52,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using bench::Photos;
 using bench::StatusKb;
 
 // Frees what the heap keeps and starts the peak over from what is resident now.
@@ -208,17 +209,6 @@ Phases AllCoefficientsPath(const std::filesystem::path& host, const Screen& s, T
   ph.pixels_ms = Ms(t2 - t1).count();
   ph.compose_ms = Ms(t3 - t2).count();
   return ph;
-}
-
-std::vector<std::filesystem::path> Photos(const char* folder) {
-  std::vector<std::filesystem::path> photos;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-    if (ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".gif") photos.push_back(e.path());
-  }
-  std::sort(photos.begin(), photos.end());
-  return photos;
 }
 
 int WriteShow(const std::filesystem::path& c_drive, const char* folder, int secs) {

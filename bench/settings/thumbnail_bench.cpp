@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/proc_status.h"
+#include "bench/bench_support.h"
 #include "engine/settings_store.h"
 #include "engine/startup.h"
 #include "platform/files/folders.h"
@@ -40,18 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+using bench::Photos;
 using bench::StatusKb;
-
-std::vector<fs::path> Photos(const fs::path& folder) {
-  std::vector<fs::path> photos;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-    if (ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".gif") photos.push_back(e.path());
-  }
-  std::sort(photos.begin(), photos.end());
-  return photos;
-}
 
 using testing::PumpUntil;
 
