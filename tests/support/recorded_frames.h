@@ -2,7 +2,12 @@
 // flip tests compare.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/effect_harness.h"
@@ -59,6 +64,22 @@ inline EffectRun RunT(EffectHarness& h, int16_t transition, int16_t speed, bool 
   o.speed = speed;
   o.keep_frames = keep_frames;
   return h.Run(o);
+}
+
+// Runs the transition at every speed on displays of sizes that are multiples of 4 and not, wide
+// and tall enough to give negative strip lengths; `check` looks at each run, traced by its size
+// and speed.
+inline void RunAtEverySizeAndSpeed(
+    int16_t transition, const std::function<void(EffectHarness&, int16_t speed, const EffectRun&)>& check) {
+  const std::pair<int, int> sizes[] = {{120, 96}, {97, 75}, {250, 100}, {100, 250}};
+  for (const auto& [w, h] : sizes) {
+    EffectHarness harness(w, h);
+    for (int16_t speed = 1; speed <= 5; ++speed) {
+      SCOPED_TRACE("T" + std::to_string(transition) + " at " + std::to_string(w) + "x" + std::to_string(h) +
+                   ", speed " + std::to_string(speed));
+      check(harness, speed, RunT(harness, transition, speed));
+    }
+  }
 }
 
 // A run during which the display window is asked to close (stop_requested set) at the given yield.

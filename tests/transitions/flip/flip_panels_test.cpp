@@ -37,44 +37,37 @@ class FlipFrames : public testing::TestWithParam<Counted> {};
 
 TEST_P(FlipFrames, FrameCountAndTheLastFrame) {
   const Counted c = GetParam();
-  const std::pair<int, int> sizes[] = {{120, 96}, {97, 75}, {250, 100}, {100, 250}};
-  for (const auto& [w, ht] : sizes) {
-    EffectHarness h(w, ht);
-    for (int16_t speed = 1; speed <= 5; ++speed) {
-      SCOPED_TRACE("T" + std::to_string(c.transition) + " at " + std::to_string(w) + "x" +
-                   std::to_string(ht) + ", speed " + std::to_string(speed));
-      const EffectRun r = RunT(h, c.transition, speed);
-      const int frames = FramesOf(c, speed);
-      EXPECT_EQ(r.frame_count, frames + 1);
-      EXPECT_EQ(r.yield_count, frames);
-      EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
-      const auto all = Frames(r);
-      ASSERT_EQ(all.size(), size_t(frames + 1));
-      const auto& last = all[size_t(frames - 1)];
-      ASSERT_FALSE(last.empty());
-      EXPECT_EQ(last.back().op, Op::BitBlt);
-      EXPECT_EQ(Dst(last.back()), (Box{0, 0, w, ht}));
-      EXPECT_EQ(last.back().src, h.pics.NewDC());
-      switch (c.ending) {
-        case Ending::Cleared:
-          ASSERT_EQ(last.size(), 2u);
-          EXPECT_EQ(last[0].op, Op::FillBox);
-          break;
-        case Ending::Backdrop:
-          EXPECT_EQ(last.size(), 1u);
-          break;
-        case Ending::GroupEnd:
-          ASSERT_EQ(last.size(), 3u);
-          EXPECT_EQ(last[0].op, Op::FillBox);
-          EXPECT_EQ(last[1].op, Op::BitBlt);
-          break;
-        case Ending::Staggered:
-          // c = 66 still draws the last quarter at s = 1, 2, 3; from s = 4 the run ends past it.
-          EXPECT_EQ(Strips(last).empty(), speed >= 4);
-          break;
-      }
+  RunAtEverySizeAndSpeed(c.transition, [&](EffectHarness& h, int16_t speed, const EffectRun& r) {
+    const int frames = FramesOf(c, speed);
+    EXPECT_EQ(r.frame_count, frames + 1);
+    EXPECT_EQ(r.yield_count, frames);
+    EXPECT_EQ(FirstDifference(r.last_frame, h.NewPicture()), "");
+    const auto all = Frames(r);
+    ASSERT_EQ(all.size(), size_t(frames + 1));
+    const auto& last = all[size_t(frames - 1)];
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back().op, Op::BitBlt);
+    EXPECT_EQ(Dst(last.back()), (Box{0, 0, h.width(), h.height()}));
+    EXPECT_EQ(last.back().src, h.pics.NewDC());
+    switch (c.ending) {
+      case Ending::Cleared:
+        ASSERT_EQ(last.size(), 2u);
+        EXPECT_EQ(last[0].op, Op::FillBox);
+        break;
+      case Ending::Backdrop:
+        EXPECT_EQ(last.size(), 1u);
+        break;
+      case Ending::GroupEnd:
+        ASSERT_EQ(last.size(), 3u);
+        EXPECT_EQ(last[0].op, Op::FillBox);
+        EXPECT_EQ(last[1].op, Op::BitBlt);
+        break;
+      case Ending::Staggered:
+        // c = 66 still draws the last quarter at s = 1, 2, 3; from s = 4 the run ends past it.
+        EXPECT_EQ(Strips(last).empty(), speed >= 4);
+        break;
     }
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,7 @@ using Op = gdi::DrawCall::Op;
 using test::Box;
 using test::Dst;
 using test::Frames;
+using test::RunAtEverySizeAndSpeed;
 using test::RunT;
 using test::Src;
 using test::Strips;
@@ -34,32 +35,24 @@ class FlipRun : public testing::TestWithParam<Counted> {};
 
 TEST_P(FlipRun, TwoTOverStepPlusOneFramesEndingOnNew) {
   const Counted c = GetParam();
-  // Multiples of 4 and not, and shapes wide and tall enough to give negative strip lengths.
-  const std::pair<int, int> sizes[] = {{120, 96}, {97, 75}, {250, 100}, {100, 250}};
-  for (const auto& [w, ht] : sizes) {
-    EffectHarness h(w, ht);
-    for (int16_t speed = 1; speed <= 5; ++speed) {
-      SCOPED_TRACE("T" + std::to_string(c.transition) + " at " + std::to_string(w) + "x" +
-                   std::to_string(ht) + ", speed " + std::to_string(speed));
-      const EffectRun r = RunT(h, c.transition, speed);
-      const int s = c.half_step ? std::max(speed / 2, 1) : speed;
-      const int frames = (c.half_step ? 24 : 48) / s + 1;
-      EXPECT_EQ(r.frame_count, frames + 1);  // and RunTransition's own refresh
-      EXPECT_EQ(r.yield_count, frames);
-      EXPECT_TRUE(h.fx.transition_done);
-      EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
-      EXPECT_TRUE(r.buffers_untouched);
-      // The last frame only clears and puts NEW whole.
-      const auto all = Frames(r);
-      ASSERT_EQ(all.size(), size_t(frames + 1));
-      const auto& last = all[size_t(frames - 1)];
-      ASSERT_EQ(last.size(), 2u);
-      EXPECT_EQ(last[0].op, Op::FillBox);
-      EXPECT_EQ(last[1].op, Op::BitBlt);
-      EXPECT_EQ(Dst(last[1]), (Box{0, 0, w, ht}));
-      EXPECT_EQ(last[1].src, h.pics.NewDC());
-    }
-  }
+  RunAtEverySizeAndSpeed(c.transition, [&](EffectHarness& h, int16_t speed, const EffectRun& r) {
+    const int s = c.half_step ? std::max(speed / 2, 1) : speed;
+    const int frames = (c.half_step ? 24 : 48) / s + 1;
+    EXPECT_EQ(r.frame_count, frames + 1);  // and RunTransition's own refresh
+    EXPECT_EQ(r.yield_count, frames);
+    EXPECT_TRUE(h.fx.transition_done);
+    EXPECT_EQ(test::FirstDifference(r.last_frame, h.NewPicture()), "");
+    EXPECT_TRUE(r.buffers_untouched);
+    // The last frame only clears and puts NEW whole.
+    const auto all = Frames(r);
+    ASSERT_EQ(all.size(), size_t(frames + 1));
+    const auto& last = all[size_t(frames - 1)];
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].op, Op::FillBox);
+    EXPECT_EQ(last[1].op, Op::BitBlt);
+    EXPECT_EQ(Dst(last[1]), (Box{0, 0, h.width(), h.height()}));
+    EXPECT_EQ(last[1].src, h.pics.NewDC());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Flips, FlipRun,
