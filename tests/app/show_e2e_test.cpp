@@ -1,7 +1,6 @@
 // The whole program under Xvfb: a data folder with two pictures, "/s", the first transition's
 // NEW picture on the screen where the composition puts it, and a key that ends the show.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -16,6 +15,7 @@
 #include "engine/startup.h"
 #include "platform/files/paths.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_input.h"
 #include "tests/support/x_session.h"
@@ -29,24 +29,13 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr uint32_t kBack = 0x203040;  // 0xRRGGBB, as screenshots read
 constexpr uint32_t kQuadrant[4] = {0xC80000, 0x00C800, 0x0000C8, 0xC8C800};
 
-void Put(const fs::path& host, std::string_view bytes) {
-  fs::create_directories(host.parent_path());
-  std::ofstream(host, std::ios::binary) << bytes;
-}
-
-class ShowEndToEnd : public ::testing::Test {
+class ShowEndToEnd : public testing::TempDrive {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "mv-show-XXXXXX").native();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
+    TempDrive::SetUp();
     runtime_ = base_ / "run";
     fs::create_directories(runtime_);
     ::chmod(runtime_.c_str(), 0700);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
   }
 
   // Group 0 shows 640 x 480 fitted, in sequential order, changing every 10 seconds, on kBack,
@@ -61,7 +50,7 @@ class ShowEndToEnd : public ::testing::Test {
     rec.S_Secs[0] = 10;
     rec.S_Speed[0] = 5;
     rec.S_Color[0] = static_cast<int32_t>(((kBack & 0xFF) << 16) | (kBack & 0xFF00) | (kBack >> 16));
-    const fs::path data = base_ / "c" / "Marovinta";
+    const fs::path data = c_ / "Marovinta";
     Put(data / "Marovinta_S.rdm", rec.Encode());
     std::string list;
     for (const fs::path& p : pictures) list += ListRecord{files::WindowsPath(p).value()}.Encode();
@@ -89,13 +78,13 @@ class ShowEndToEnd : public ::testing::Test {
 
   std::vector<std::string> ChildEnv(const testing::Xvfb& xvfb) const {
     std::vector<std::string> env = testing::XcbEnv(xvfb.display());
-    env.push_back("MAROVINTA_C_DRIVE=" + (base_ / "c").string());
+    env.push_back("MAROVINTA_C_DRIVE=" + c_.string());
     env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
     env.push_back("SDL_AUDIODRIVER=dummy");
     return env;
   }
 
-  fs::path base_, runtime_;
+  fs::path runtime_;
 };
 
 TEST_F(ShowEndToEnd, ShowsTheFirstNewPictureAndEndsOnAKey) {
@@ -116,7 +105,7 @@ TEST_F(ShowEndToEnd, ShowsTheFirstNewPictureAndEndsOnAKey) {
   WriteDataFolder({p1, p2});
 
   std::vector<std::string> env = testing::XcbEnv(xvfb.display());
-  env.push_back("MAROVINTA_C_DRIVE=" + (base_ / "c").string());
+  env.push_back("MAROVINTA_C_DRIVE=" + c_.string());
   env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
   testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, env);
 
