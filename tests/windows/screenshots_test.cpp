@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/settings_store.h"
@@ -18,7 +16,6 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_drive.h"
-#include "tests/support/wait.h"
 #include "tests/support/x_input.h"
 #include "tests/support/x_session.h"
 
@@ -51,29 +48,22 @@ class ScreenshotTest : public mv::testing::DataFolderTest {
     s->look = {v[2], v[3], v[4], v[5]};
     return s;
   }
-  // The screen now, kept in the build folder (windows-screens/) as name.png.
-  QImage Grab(const Session& s, const std::string& name) {
-    const std::vector<uint32_t> px = mv::testing::Screenshot(s.x.display(), kScreenW, kScreenH);
-    if (px.size() != size_t{kScreenW} * kScreenH) return {};
-    QImage img(kScreenW, kScreenH, QImage::Format_RGB32);
-    for (int y = 0; y < kScreenH; ++y)
-      for (int i = 0; i < kScreenW; ++i) img.setPixel(i, y, 0xFF000000u | px[size_t(y) * kScreenW + i]);
-    const std::filesystem::path dir = std::filesystem::path(MAROVINTA_BIN_DIR) / ".." / "windows-screens";
-    std::filesystem::create_directories(dir);
-    img.save(QString::fromStdString((dir / (name + ".png")).string()));
-    return img;
-  }
   // Grabs the screen until `shows` holds (the server and the window may still be drawing, the
-  // window still opening) or the patience runs out; the last grab.
+  // window still opening) or the patience runs out; the last grab, kept in the build folder
+  // (windows-screens/) as name.png. A null image when the screen cannot be read.
   QImage GrabWhen(const Session& s, const std::string& name,
                   const std::function<bool(const QImage&)>& shows) {
     QImage img;
-    mv::testing::WaitUntil(
-        [&] {
-          img = Grab(s, name);
-          return img.isNull() || shows(img);
-        },
-        mv::testing::kPatience, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    mv::testing::WaitForScreen(s.x.display(), kScreenW, kScreenH, [&](const std::vector<uint32_t>& px) {
+      img = QImage(kScreenW, kScreenH, QImage::Format_RGB32);
+      for (int y = 0; y < kScreenH; ++y)
+        for (int i = 0; i < kScreenW; ++i) img.setPixel(i, y, 0xFF000000u | px[size_t(y) * kScreenW + i]);
+      return shows(img) ? 0 : 1;
+    });
+    if (img.isNull()) return img;
+    const std::filesystem::path dir = std::filesystem::path(MAROVINTA_BIN_DIR) / ".." / "windows-screens";
+    std::filesystem::create_directories(dir);
+    img.save(QString::fromStdString((dir / (name + ".png")).string()));
     return img;
   }
   // Clicks as a user's mouse does, then grabs the screen until `shows` holds.
