@@ -64,8 +64,9 @@ struct KeepAbove::Watch {
     while (XPending(d)) {
       XEvent e;
       XNextEvent(d, &e);
+      // A window mapped anew, or stacked right above this one.
       if (e.type == MapNotify) covered |= e.xmap.window != window;
-      if (e.type == ConfigureNotify) covered |= e.xconfigure.window != window;
+      if (e.type == ConfigureNotify) covered |= e.xconfigure.window != window && e.xconfigure.above == window;
     }
     if (covered) {
       XRaiseWindow(d, window);

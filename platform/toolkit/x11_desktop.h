@@ -12,9 +12,9 @@ namespace mv::tk::x11 {
 // window manager reads them when it maps the window; Qt keeps them when it adds its own states.
 void SkipTaskbar(WId window);
 
-// Raises the window again whenever another top-level window is mapped or restacked, for as long
-// as the object lives: the window manager stacks a newly mapped window above every window it
-// does not manage.
+// Raises the window again whenever another top-level window is mapped or stacked above it, for
+// as long as the object lives: a window another program maps without the window manager (a
+// notice, a menu) comes on top of every window, and some managers raise their own windows so.
 class KeepAbove {
  public:
   explicit KeepAbove(WId window);
