@@ -244,9 +244,9 @@ void Form::ApplyTaskbarState() {
 
 void Form::SetOverDesktop(bool on) {
   over_desktop_ = on;
-  // Screen savers do the same: a window the manager does not manage gets no frame, is in no
-  // task bar, and is stacked above the panels that the manager keeps above its fullscreen
-  // windows once another window takes the focus.
+  // As screen savers do: a window the manager does not manage gets no frame and no task-bar
+  // button and stays above its panels, while a fullscreen window it manages drops under them
+  // as soon as another window takes the focus.
   widget_->setWindowFlag(Qt::X11BypassWindowManagerHint, on);
 }
 
