@@ -268,7 +268,7 @@ TEST_F(ShowEndToEnd, EndsAtOnceAfterTheStartUpMessage) {
 // its own holds no preferences), ready once it manages the screen and its task bar stands.
 class Desktop {
  public:
-  explicit Desktop(const testing::Xvfb& xvfb, const std::filesystem::path& home)
+  Desktop(const testing::Xvfb& xvfb, const std::filesystem::path& home)
       : manager_({testing::ProgramPath("icewm")}, {"DISPLAY=" + xvfb.display(), "HOME=" + home.string()}) {
     ready_ = WaitUntil([&] {
       return testing::WindowManagerReady(xvfb.display()) &&
@@ -278,7 +278,7 @@ class Desktop {
   static bool Installed() { return !testing::ProgramPath("icewm").empty(); }
   bool ready() const { return ready_; }
 
-  // Rows at the bottom of the screen that the task bar takes, or more.
+  // The task bar stands once the work area leaves at least this many rows of the screen to it.
   static constexpr int kTaskBarRows = 20;
 
  private:
