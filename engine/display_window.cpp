@@ -63,6 +63,7 @@ DisplayWindow::DisplayWindow(Program& program)
       show{program.opt.effect, tv, geo, fx, *this} {
   SetBorderless(true);
   SetShowInTaskbar(false);
+  SetOverDesktop(true);
   SetKeyPreview(true);
   SetGrabKeyboard(true);
   QPixmap icon;

@@ -15,6 +15,7 @@
 #include "platform/toolkit/caption_registry.h"
 #include "platform/toolkit/form_widget.h"
 #include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/x11_desktop.h"
 
 namespace mv::tk {
 
@@ -105,6 +106,13 @@ void FormWidget::mouseMoveEvent(QMouseEvent* e) {
   form_.OnMouseMove(ButtonCode(e->buttons()), ShiftState(e->modifiers()), float(p.x()), float(p.y()));
 }
 
+bool FormWidget::event(QEvent* e) {
+  // The native window is new and not mapped yet: the moment to state what the window manager
+  // reads when it maps it.
+  if (e->type() == QEvent::WinIdChange) form_.ApplyTaskbarState();
+  return QWidget::event(e);
+}
+
 void FormWidget::closeEvent(QCloseEvent* e) {
   // The window manager's close: the form decides through its own unload.
   e->ignore();
@@ -125,6 +133,7 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
 
 void FormWidget::hideEvent(QHideEvent* e) {
   if (QWidget::keyboardGrabber() == this) releaseKeyboard();
+  form_.keep_above_.reset();
   QWidget::hideEvent(e);
 }
 
@@ -225,8 +234,20 @@ void Form::SetBorderless(bool on) {
 }
 
 void Form::SetShowInTaskbar(bool on) {
-  // A tool window stays out of the task bar.
-  widget_->setWindowFlag(Qt::Tool, !on);
+  show_in_taskbar_ = on;
+  if (widget_->testAttribute(Qt::WA_WState_Created) && !widget_->isVisible()) ApplyTaskbarState();
+}
+
+void Form::ApplyTaskbarState() {
+  if (!show_in_taskbar_ && widget_->isWindow()) x11::SkipTaskbar(widget_->winId());
+}
+
+void Form::SetOverDesktop(bool on) {
+  over_desktop_ = on;
+  // As screen savers do: a window the manager does not manage gets no frame and no task-bar
+  // button and stays above its panels, while a fullscreen window it manages drops under them
+  // as soon as another window takes the focus.
+  widget_->setWindowFlag(Qt::X11BypassWindowManagerHint, on);
 }
 
 void Form::SetGrabKeyboard(bool on) {
@@ -244,6 +265,12 @@ void Form::ApplyGrab() {
   } else {
     if (QWidget::keyboardGrabber() == widget_.get()) widget_->releaseKeyboard();
     grab_held_ = false;
+  }
+  // A form that lets the keyboard go (for a dialog of its own) lets that dialog come above it.
+  if (over_desktop_ && grab_keyboard_ && widget_->isVisible()) {
+    if (!keep_above_) keep_above_ = std::make_unique<x11::KeepAbove>(widget_->winId());
+  } else {
+    keep_above_.reset();
   }
 }
 

@@ -36,6 +36,9 @@ constexpr int vbFormCode = 1;         // Unload called by the program
 class Form;
 class PictureBox;
 class Timer;
+namespace x11 {
+class KeepAbove;
+}
 
 // --- Forms -------------------------------------------------------------------------------------
 
@@ -63,7 +66,12 @@ class Form {
   void SetCaption(std::string_view utf8);
   const std::string& Caption() const { return caption_; }
   void SetBorderless(bool on);
+  // Out of the task bar and the pager; said before the window maps.
   void SetShowInTaskbar(bool on);
+  // The form stands over the whole desktop, panels and task bars included, out of the window
+  // manager's hands: no frame, no task-bar button, its own size and place. While it holds the
+  // keyboard it also comes back above any window mapped over it.
+  void SetOverDesktop(bool on);
   // The form's OnKeyDown sees every key first, wherever the focus is inside the form.
   void SetKeyPreview(bool on) { key_preview_ = on; }
   bool KeyPreview() const { return key_preview_; }
@@ -98,6 +106,7 @@ class Form {
   friend class PictureBox;
   void Register();
   void ApplyGrab();
+  void ApplyTaskbarState();
 
   struct CaptionLock;
   HWND hwnd_;
@@ -105,12 +114,15 @@ class Form {
   std::unique_ptr<QWidget> widget_;
   std::unique_ptr<CaptionLock> caption_lock_;
   std::vector<Timer*> timers_;
+  std::unique_ptr<x11::KeepAbove> keep_above_;
   QEventLoop* modal_loop_ = nullptr;
   gdi::COLORREF back_color_ = 0x00C0C0C0;
   bool loaded_ = false;
   bool key_preview_ = false;
   bool grab_keyboard_ = false;
   bool grab_held_ = false;  // the window system took the grab
+  bool show_in_taskbar_ = true;
+  bool over_desktop_ = false;
 };
 
 // --- The event loop and the program ---------------------------------------------------------

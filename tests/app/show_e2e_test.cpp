@@ -17,6 +17,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
+#include "tests/support/x_desktop.h"
 #include "tests/support/x_input.h"
 #include "tests/support/x_session.h"
 
@@ -259,6 +260,112 @@ TEST_F(ShowEndToEnd, EndsAtOnceAfterTheStartUpMessage) {
   const Ending e = PressAndWaitForExit(show, xvfb.display(), "Return");
   EXPECT_EQ(e.code, 0);
   EXPECT_LT(e.after_key, kPromptExit);
+}
+
+// --- On a desktop with a window manager and a task bar ------------------------------------
+
+// A window manager with a task bar at the bottom of the screen, in its default setup (a home of
+// its own holds no preferences), ready once it manages the screen and its task bar stands.
+class Desktop {
+ public:
+  Desktop(const testing::Xvfb& xvfb, const std::filesystem::path& home)
+      : manager_({testing::ProgramPath("icewm")}, {"DISPLAY=" + xvfb.display(), "HOME=" + home.string()}) {
+    ready_ = WaitUntil([&] {
+      return testing::WindowManagerReady(xvfb.display()) &&
+             testing::WorkAreaHeight(xvfb.display()) + kTaskBarRows <= kScreenH;
+    });
+  }
+  static bool Installed() { return !testing::ProgramPath("icewm").empty(); }
+  bool ready() const { return ready_; }
+
+  // The task bar stands once the work area leaves at least this many rows of the screen to it.
+  static constexpr int kTaskBarRows = 20;
+
+ private:
+  testing::Child manager_;
+  bool ready_ = false;
+};
+
+// The windows of the process that a task bar lists: those the manager manages without the
+// skip-task-bar state.
+std::vector<std::string> InTaskBar(const std::string& display, pid_t pid) {
+  std::vector<std::string> listed;
+  for (const testing::ManagedWindow& w : testing::ManagedWindows(display))
+    if (w.pid == pid && !w.skip_taskbar) listed.push_back(w.name);
+  return listed;
+}
+
+// The show covers the whole screen, task bar included, stays above a window another program maps
+// while it runs, lists itself in no task bar, and keeps every key from the window that had the
+// focus.
+TEST_F(ShowEndToEnd, CoversTheDesktopOfAWindowManager) {
+  if (!Desktop::Installed()) GTEST_SKIP() << "no icewm";
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  const Desktop desktop(xvfb, base_);
+  ASSERT_TRUE(desktop.ready()) << "the window manager and its task bar never came up";
+
+  // The terminal the user worked in: it has the focus, and a key does reach it.
+  testing::PlainWindow terminal(xvfb.display(), "terminal", 100, 100, 300, 200, 0xFFFFFF);
+  ASSERT_TRUE(WaitUntil([&] { return terminal.TakeFocus(); })) << "the terminal never took the focus";
+  ASSERT_TRUE(testing::PressKey(xvfb.display(), "a"));
+  ASSERT_TRUE(WaitUntil([&] { return terminal.KeyPresses() == 1; })) << "a key never reached the terminal";
+
+  WriteDataFolder(PlainPictures());
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
+  ASSERT_TRUE(WaitUntil([&] { return testing::KeyboardGoesTo(xvfb.display(), "Marovinta_Main"); }))
+      << "the show never took the keyboard";
+  const std::optional<testing::FoundWindow> window = testing::FindWindow(xvfb.display(), "Marovinta_Main");
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->viewable);
+  EXPECT_EQ(std::vector<int>({window->x, window->y, window->width, window->height}),
+            std::vector<int>({0, 0, kScreenW, kScreenH}));
+  EXPECT_EQ(InTaskBar(xvfb.display(), show.pid()), std::vector<std::string>{});
+
+  // Other programs map windows beside the display area while the show runs: one the manager
+  // manages, and a notice it does not, which comes on top of every window.
+  const int oy = 300, ow = 150, oh = 150;
+  const int ox[] = {20, 850};
+  testing::PlainWindow other(xvfb.display(), "other", ox[0], oy, ow, oh, 0xFF00FF);
+  testing::PlainWindow notice(xvfb.display(), "notice", ox[1], oy, ow, oh, 0x00FFFF, true);
+  ASSERT_TRUE(WaitUntil([&] { return other.Viewable() && notice.Viewable(); }));
+  // The form's own background, wherever the display area is not: the bottom rows, where the task
+  // bar stood, and the other windows' places.
+  const int off =
+      testing::WaitForScreen(xvfb.display(), kScreenW, kScreenH, [&](const std::vector<uint32_t>& now) {
+        int wrong = 0;
+        for (int y = 0; y < kScreenH; ++y)
+          for (int x = 0; x < kScreenW; ++x) {
+            const bool bottom = y >= kScreenH - 30;
+            const bool place = y >= oy && y < oy + oh && ((x >= ox[0] && x < ox[0] + ow) || x >= ox[1]);
+            if (bottom || place) wrong += now[size_t(y) * kScreenW + x] != kBack;
+          }
+        return wrong;
+      });
+  EXPECT_EQ(off, 0) << "pixels of the task bar or of another window stayed on the screen";
+
+  const Ending e = PressAndWaitForExit(show, xvfb.display(), "space");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(terminal.KeyPresses(), 1) << "the show's key reached the terminal";
+  EXPECT_EQ(other.KeyPresses(), 0) << "the show's key reached the other window";
+}
+
+TEST_F(ShowEndToEnd, TheSettingsWindowIsInNoTaskBar) {
+  if (!Desktop::Installed()) GTEST_SKIP() << "no icewm";
+  testing::Xvfb xvfb("1024x768x24");
+  if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  const Desktop desktop(xvfb, base_);
+  ASSERT_TRUE(desktop.ready()) << "the window manager and its task bar never came up";
+
+  WriteDataFolder(PlainPictures());
+  testing::Child settings({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/c"}, ChildEnv(xvfb));
+  const auto managed = [&] {
+    for (const testing::ManagedWindow& w : testing::ManagedWindows(xvfb.display()))
+      if (w.pid == settings.pid() && w.name == kSettingsCaption) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(managed)) << "the manager never took the settings window";
+  EXPECT_EQ(InTaskBar(xvfb.display(), settings.pid()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ Tree QueryTree(Display* d, Window w) {
   return t;
 }
 
+// Searched level by level: a window manager's frame holds the window it manages.
 Window FindNamed(Display* d, Window parent, const std::string& name) {
-  for (const Window child : QueryTree(d, parent).children) {
+  const std::vector<Window> children = QueryTree(d, parent).children;
+  for (const Window child : children) {
     char* title = nullptr;
     if (XFetchName(d, child, &title) && title) {
       const bool found = name == title;
@@ -51,6 +53,8 @@ Window FindNamed(Display* d, Window parent, const std::string& name) {
       if (found) return child;
     }
   }
+  for (const Window child : children)
+    if (const Window found = FindNamed(d, child, name)) return found;
   return 0;
 }
 
