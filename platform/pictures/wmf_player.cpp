@@ -524,6 +524,7 @@ class Player {
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeout);
+    font.setKerning(false);  // the system's text output does not kern either
     return font;
   }
 

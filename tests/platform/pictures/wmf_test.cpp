@@ -151,6 +151,7 @@ TEST_F(WmfTest, TextIsReadInItsFontsCharacterSet) {
     if (!face.isEmpty()) families.prepend(face);
     font.setFamilies(families);
     font.setPixelSize(22);
+    font.setKerning(false);
     QPainter p(&want);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(font);
