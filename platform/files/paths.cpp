@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace mv::files {
@@ -51,6 +53,24 @@ class Converter {
     return out;
   }
 
+  // Converts all of `in`, emitting what the conversion still holds back at its end; false when
+  // `in` is not whole text of the encoding (also when it ends inside a character).
+  bool Whole(std::string_view in, std::string& out) {
+    out.clear();
+    if (!ok()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buf[64];
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    char* dst = buf;
+    size_t dst_left = sizeof buf;
+    if (iconv(cd_, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) ||
+        iconv(cd_, nullptr, nullptr, &dst, &dst_left) == static_cast<size_t>(-1))
+      return false;
+    out.assign(buf, dst - buf);
+    return true;
+  }
+
  private:
   iconv_t cd_;
 };
@@ -62,6 +82,17 @@ Converter& FromCp932() {
 Converter& ToCp932Converter() {
   thread_local Converter c("CP932", "UTF-8");
   return c;
+}
+
+// One converter to UTF-8 per code page, kept for the life of the thread.
+Converter& FromCodePage(int code_page) {
+  thread_local std::map<int, std::unique_ptr<Converter>> converters;
+  std::unique_ptr<Converter>& c = converters[code_page];
+  if (!c) {
+    const std::string name = code_page == kMacRoman ? "MACINTOSH" : "CP" + std::to_string(code_page);
+    c = std::make_unique<Converter>("UTF-8", name.c_str());
+  }
+  return *c;
 }
 
 std::string Env(const char* name) {
@@ -97,6 +128,25 @@ std::string ToUtf8(std::string_view cp932) {
 
 std::optional<std::string> ToCp932(std::string_view utf8) {
   return ToCp932Converter().Run(utf8, nullptr);
+}
+
+std::vector<CodePageChar> CodePageChars(std::string_view text, int code_page) {
+  constexpr size_t kLongest = 2;  // the double-byte pages
+  Converter& c = FromCodePage(code_page);
+  std::vector<CodePageChar> out;
+  for (size_t i = 0; i < text.size();) {
+    CodePageChar ch{"\xEF\xBF\xBD", 1};
+    std::string utf8;
+    for (size_t len = 1; len <= kLongest && i + len <= text.size(); ++len) {
+      if (c.Whole(text.substr(i, len), utf8)) {
+        ch = {std::move(utf8), len};
+        break;
+      }
+    }
+    out.push_back(std::move(ch));
+    i += out.back().bytes;
+  }
+  return out;
 }
 
 fs::path CDriveRoot() {

@@ -1,10 +1,12 @@
-// Windows paths inside the program, host paths outside, and the CP932 text of stored files.
+// Windows paths inside the program, host paths outside, the CP932 text of stored files and the
+// text of the other Windows code pages.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mv::files {
 
@@ -23,6 +25,16 @@ std::string ToUtf8(std::string_view cp932);
 std::optional<std::string> ToCp932(std::string_view utf8);
 // CP932 bytes to UTF-8, nullopt when a byte sequence is not CP932.
 std::optional<std::string> ToUtf8Exact(std::string_view cp932);
+
+// Text in a Windows code page (932, 1252, 949 ..., kMacRoman), cut into its characters: each
+// as UTF-8 with the number of bytes it takes. A byte that starts no character of the page, or a
+// page iconv does not have, gives U+FFFD for one byte.
+constexpr int kMacRoman = 10000;
+struct CodePageChar {
+  std::string utf8;
+  size_t bytes = 0;
+};
+std::vector<CodePageChar> CodePageChars(std::string_view text, int code_page);
 
 // The path up to its last "\" or ":", without a trailing "\": C:\a\b.jpg gives C:\a, C:\b.jpg
 // and C:b.jpg give C:, b.jpg gives "".

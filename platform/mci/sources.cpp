@@ -1,6 +1,7 @@
 #include "platform/mci/sources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -75,14 +76,30 @@ std::unique_ptr<WaveStream> WaveStream::Open(const std::filesystem::path& file, 
   s->rate_ = info.samplerate;
   s->channels_ = info.channels;
   s->loop_ = loop;
+  // The library reads float samples as integers unscaled: they are read as floats and scaled here.
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  s->floats_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
   return s;
+}
+
+sf_count_t WaveStream::ReadFrames(int16_t* out, int frames) {
+  if (!floats_) return sf_readf_short(file_.get(), out, frames);
+  scratch_.resize(static_cast<size_t>(frames) * channels_);
+  const sf_count_t n = sf_readf_float(file_.get(), scratch_.data(), frames);
+  for (sf_count_t i = 0; i < n * channels_; ++i) {
+    const float v = scratch_[i];
+    // Full scale is 1.0, as 16-bit full scale is 32768; louder is cut off, and NaN is silence.
+    const long scaled = std::isnan(v) ? 0 : std::lrint(std::clamp(v, -1.0f, 1.0f) * 32768.0f);
+    out[i] = static_cast<int16_t>(std::min(scaled, 32767L));
+  }
+  return n;
 }
 
 int WaveStream::Read(int16_t* out, int frames) {
   int got = 0;
   bool rewound = false;
   while (got < frames) {
-    const sf_count_t n = sf_readf_short(file_.get(), out + got * channels_, frames - got);
+    const sf_count_t n = ReadFrames(out + got * channels_, frames - got);
     got += static_cast<int>(std::max<sf_count_t>(n, 0));
     if (got == frames) break;
     // At the end: a looping sound starts again, once per call so a broken file cannot spin.

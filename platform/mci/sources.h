@@ -49,6 +49,8 @@ class WaveStream {
   int Read(int16_t* out, int frames);
 
  private:
+  sf_count_t ReadFrames(int16_t* out, int frames);
+
   struct Close {
     void operator()(SNDFILE* f) const { sf_close(f); }
   };
@@ -56,6 +58,8 @@ class WaveStream {
   int rate_ = 0;
   int channels_ = 0;
   bool loop_ = false;
+  bool floats_ = false;         // 32- or 64-bit float samples
+  std::vector<float> scratch_;  // their frames on the way to 16 bits
 };
 
 // A disc's table of contents and a reader of its audio, 44.1 kHz stereo.

@@ -18,6 +18,7 @@
 #include "platform/gdi/qt_color.h"
 #include "platform/pictures/pictures.h"
 #include "platform/pictures/qt_decode.h"
+#include "platform/pictures/wmf_text.h"
 
 namespace mv::pictures {
 namespace {
@@ -142,6 +143,7 @@ struct Font {
   int escapement = 0;  // tenths of a degree, counter-clockwise
   int weight = 400;
   bool italic = false, underline = false, strikeout = false;
+  int charset = kDefaultCharset;
   QString face;
 };
 
@@ -507,7 +509,9 @@ class Player {
     const Font& f = st_.font;
     QFont font;
     QStringList families;
-    if (!f.face.isEmpty()) families << f.face;
+    // A symbol font's text is read as standard characters, which the font itself (on this
+    // system a stand-in with other glyphs at those codes) would not show.
+    if (!f.face.isEmpty() && f.charset != kSymbolCharset) families << f.face;
     families << "IPAPGothic"
              << "IPAGothic"
              << "Sans Serif";
@@ -520,31 +524,36 @@ class Player {
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeout);
+    font.setKerning(false);  // the system's text output does not kern either
     return font;
   }
 
-  // Draws CP932 text with its reference point at `at` (logical); `dx` gives the advance of each
-  // byte in logical units when the record has one.
+  // Draws text in the selected font's character set with its reference point at `at` (logical);
+  // `dx` gives the advance of each byte in logical units when the record has one.
   void DrawText(QPointF at, std::string_view text, const std::vector<int16_t>& dx) {
     if (text.empty() || !qGuiApp) return;  // fonts need the GUI application
     QFont font = DeviceFont();
     QFontMetricsF fm(font);
     const bool update_cp = st_.text_align & 1;
     if (update_cp) at = st_.cur;
-    // Split into characters (one or two bytes) with their advances in pixels.
-    std::vector<std::pair<QString, double>> chars;
+    // Runs drawn one after the other, with their advances in pixels: the whole text laid out by
+    // the font, or each character where the record's advances put it.
+    std::vector<std::pair<QString, double>> runs;
     double width = 0;
-    for (size_t i = 0; i < text.size();) {
-      size_t len = files::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-      QString ch = QString::fromStdString(files::ToUtf8(text.substr(i, len)));
-      double adv = fm.horizontalAdvance(ch);
-      if (!dx.empty()) {
-        adv = 0;
-        for (size_t k = i; k < i + len && k < dx.size(); ++k) adv += dx[k] * std::abs(ScaleX());
+    if (dx.empty()) {
+      QString whole;
+      for (TextChar& c : DecodeText(text, st_.font.charset)) whole += c.text;
+      width = fm.horizontalAdvance(whole);
+      runs.emplace_back(std::move(whole), width);
+    } else {
+      size_t i = 0;
+      for (TextChar& c : DecodeText(text, st_.font.charset)) {
+        double adv = 0;
+        for (size_t k = i; k < i + c.bytes && k < dx.size(); ++k) adv += dx[k] * std::abs(ScaleX());
+        runs.emplace_back(std::move(c.text), adv);
+        width += adv;
+        i += c.bytes;
       }
-      chars.emplace_back(ch, adv);
-      width += adv;
-      i += len;
     }
     QPointF origin = Dev(at);
     const int horiz = st_.text_align & 6, vert = st_.text_align & 24;
@@ -558,8 +567,8 @@ class Player {
     painter_.setFont(font);
     painter_.setPen(st_.text);
     if (st_.bk_opaque) painter_.fillRect(QRectF(x, y - fm.ascent(), width, fm.height()), st_.bk);
-    for (const auto& [ch, adv] : chars) {
-      painter_.drawText(QPointF(x, y), ch);
+    for (const auto& [run, adv] : runs) {
+      painter_.drawText(QPointF(x, y), run);
       x += adv;
     }
     painter_.restore();
@@ -786,6 +795,7 @@ class Player {
     o.font.italic = (italic_underline & 0xFF) != 0;
     o.font.underline = (italic_underline >> 8) != 0;
     o.font.strikeout = (strike_charset & 0xFF) != 0;
+    o.font.charset = strike_charset >> 8;
     std::string_view face = p.From(9).substr(0, 32);
     face = face.substr(0, face.find('\0'));
     o.font.face = QString::fromStdString(files::ToUtf8(face));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,9 @@ struct Result {
 };
 
 Result Dumper(const std::string& args) {
-  const std::string cmd = std::string(MAROVINTA_BIN_DIR) + "/marovinta-frames " + args + " 2>&1";
+  // As a user runs it, with no screen named to it.
+  const std::string cmd = "env -u DISPLAY -u QT_QPA_PLATFORM " + std::string(MAROVINTA_BIN_DIR) +
+                          "/marovinta-frames " + args + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -40,6 +43,14 @@ Result Dumper(const std::string& args) {
 
 class FrameDumperTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    // The pictures decoded here to compare with draw their text with the fonts of a GUI
+    // application, as the show does.
+    static int argc = 1;
+    static char name[] = "frame_dumper_test";
+    static char* argv[] = {name, nullptr};
+    if (!qGuiApp) new QGuiApplication(argc, argv);
+  }
   void SetUp() override {
     char tmpl[] = "/tmp/marovinta-frames-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -130,6 +141,42 @@ TEST_F(FrameDumperTest, ALargePhotoEndsAsTheWholePhotoFitted) {
         worst = std::max(
             worst, std::abs(int((last.pixel(x, y) >> shift) & 255) - int((want.row(y)[x] >> shift) & 255)));
   EXPECT_LE(worst, 8);
+  gdi::SelectObject(want_dc.get(), held);
+}
+
+// A metafile's text, in each of its fonts' character sets, is in the last frame as the show
+// draws it.
+TEST_F(FrameDumperTest, AMetafileEndsWithItsTextAsTheShowDrawsIt) {
+  const int W = 240, H = 180;  // the metafile's own size
+  const fs::path wmf = fs::path(MAROVINTA_TEST_DATA) / "pictures" / "charsets.wmf", out = dir_ / "out";
+  const Result r = Dumper("--transition 5 --width 240 --height 180 --speed 5 --new " + wmf.string() +
+                          " --background ffffff --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  int frames = 0;
+  char name[32];
+  do std::snprintf(name, sizeof name, "frame-%04d.png", ++frames);
+  while (fs::exists(out / name));
+  std::snprintf(name, sizeof name, "frame-%04d.png", frames - 1);
+  const QImage last =
+      QImage(QString::fromStdString((out / name).string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(last.size(), QSize(W, H));
+
+  const gdi::COLORREF white = gdi::RGB(255, 255, 255);
+  const gdi::UniqueBitmap whole(pictures::LoadPicture(*files::WindowsPath(wmf), white));
+  const gdi::UniqueBitmap want_bmp(gdi::CreateBitmap32(W, H));
+  const gdi::UniqueDC want_dc(gdi::CreateCompatibleDC(0));
+  const gdi::HGDIOBJ held = gdi::SelectObject(want_dc.get(), want_bmp.get());
+  ComposePicture(want_dc.get(), whole.get(), W, H, true, white);
+  const gdi::Surface want = gdi::DcSurface(want_dc.get());
+  int differing = 0, ink = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      differing += (last.pixel(x, y) & 0xFFFFFFu) != (want.row(y)[x] & 0xFFFFFFu);
+      ink += (want.row(y)[x] & 0xFFFFFFu) != 0xFFFFFFu;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(ink, 500);  // the three lines of text
   gdi::SelectObject(want_dc.get(), held);
 }
 

@@ -3,6 +3,7 @@
 //
 //   marovinta-frames --transition N --width W --height H --speed S [--old FILE] [--new FILE]
 //                    [--background RRGGBB] --out DIR
+#include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <charconv>
@@ -323,5 +324,11 @@ int Run(const Options& o) {
 }  // namespace mv::frames
 
 int main(int argc, char** argv) {
-  return mv::frames::Run(mv::frames::Parse(argc, argv));
+  const mv::frames::Options options = mv::frames::Parse(argc, argv);
+  // A metafile's text needs the fonts of a GUI application, as in the show; the frames go to
+  // files, so no screen is needed.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  const QGuiApplication app(qt_argc, argv);
+  return mv::frames::Run(options);
 }

@@ -2,10 +2,13 @@
 // tests can tell that the MP3, the looping WAV and the disc's second track really sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "tests/support/mci_test_util.h"
@@ -88,6 +91,31 @@ TEST_F(DiskOutput, WavKeepsSoundingPastItsOwnLength) {
   // The file lasts one second at 8 kHz mono; looping sounds for longer.
   EXPECT_GT(Audible(s), 8000u * 5 / 4);
   EXPECT_NEAR(Frequency(s, 1, 8000), 440, 20);
+}
+
+// A float WAV, as audio editors export it, sounds at its own level: a half-scale tone as the
+// group's looping music peaks at half of 16-bit full scale.
+TEST_F(DiskOutput, FloatWavSoundsAtItsOwnLevel) {
+  for (const uint16_t bits : {32, 64}) {
+    SCOPED_TRACE(bits);
+    std::string data;
+    for (int i = 0; i < 8000; ++i) {
+      const double v = 0.5 * std::sin(2 * std::numbers::pi * 440 * i / 8000);
+      data += bits == 32 ? Bytes(static_cast<float>(v)) : Bytes(v);
+    }
+    const std::filesystem::path wav = file_.string() + ".wav";
+    std::ofstream(wav, std::ios::binary) << WavFile(3, bits, data);
+    std::filesystem::remove(file_);
+    ASSERT_TRUE(PlaySoundA(WinPath(wav).c_str(), 0, SND_ASYNC | SND_LOOP));
+    ASSERT_TRUE(WaitForAudible(8000u));
+    ASSERT_TRUE(PlaySoundA(nullptr, 0, 0));
+    const std::vector<int16_t> s = Samples();
+    std::filesystem::remove(wav);
+    int peak = 0;
+    for (int16_t v : s) peak = std::max(peak, std::abs(int{v}));
+    EXPECT_NEAR(peak, 16384, 200);
+    EXPECT_NEAR(Frequency(s, 1, 8000), 440, 20);
+  }
 }
 
 TEST_F(DiskOutput, DiscTrackTwoSoundsAsTrackTwo) {

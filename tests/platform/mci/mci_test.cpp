@@ -1,10 +1,15 @@
 // The command-string interpreter on SDL's dummy output: errors, the disc image, MP3 and WAV.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <vector>
 
+#include "platform/mci/sources.h"
 #include "tests/support/mci_test_util.h"
+#include "tests/support/temp_drive.h"
 #include "tests/support/verbose_log.h"
 #include "tests/support/wait.h"
 
@@ -238,6 +243,64 @@ TEST_F(MciTest, WaveOutputExistsAndWavFilesPlayLooping) {
   EXPECT_FALSE(PlaySoundA("Z:\\nowhere\\a.wav", 0, SND_ASYNC | SND_LOOP));
   EXPECT_FALSE(PlaySoundA(WinPath(Fixture("tone.mp3")).c_str(), 0, SND_ASYNC));  // not a WAV file
   EXPECT_FALSE(PlaySoundA(wav.c_str(), 0, SND_LOOP));  // a loop that would never return
+}
+
+using WavFiles = mv::testing::TempDrive;
+
+// Each kind of sample comes out at 16 bits as other players read it: integers by their top bits,
+// floats scaled from full scale 1.0, cut off beyond it, NaN silent.
+TEST_F(WavFiles, SamplesOfEveryKindComeOutAt16Bits) {
+  const std::vector<int16_t> ints = {0, 16384, -32768, 32767, -1};
+  const std::vector<double> floats = {0.5, -0.25, 1.0, -1.0, 2.0, -3.0, std::nan(""), 1e-6};
+  const std::vector<int16_t> from_floats = {16384, -8192, 32767, -32768, 32767, -32768, 0, 0};
+  auto samples = [](const auto& values, auto to_bytes) {
+    std::string data;
+    for (auto v : values) data += to_bytes(v);
+    return data;
+  };
+  struct Case {
+    const char* kind;
+    std::string file;
+    std::vector<int16_t> want;
+  };
+  const Case cases[] = {
+      {"8-bit",
+       WavFile(1, 8, samples(ints, [](int16_t v) { return std::string(1, char((v >> 8) + 128)); })),
+       {0, 16384, -32768, 32512, -256}},
+      {"16-bit", WavFile(1, 16, samples(ints, [](int16_t v) { return Bytes(v); })), ints},
+      {"24-bit",
+       WavFile(1, 24, samples(ints, [](int16_t v) { return Bytes(int32_t{v} * 256 + 255).substr(0, 3); })),
+       ints},
+      {"32-bit", WavFile(1, 32, samples(ints, [](int16_t v) { return Bytes(int32_t{v} * 65536 + 65535); })),
+       ints},
+      {"32-bit float", WavFile(3, 32, samples(floats, [](double v) { return Bytes(float(v)); })),
+       from_floats},
+      {"64-bit float", WavFile(3, 64, samples(floats, [](double v) { return Bytes(v); })), from_floats},
+      {"32-bit float, extensible",
+       WavFile(3, 32, samples(floats, [](double v) { return Bytes(float(v)); }), true), from_floats},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::filesystem::path file = base_ / "sound.wav";
+    Put(file, c.file);
+    const std::unique_ptr<WaveStream> stream = WaveStream::Open(file, false);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Rate(), 8000);
+    std::vector<int16_t> got(c.want.size() + 4, 99);
+    got.resize(stream->Read(got.data(), static_cast<int>(got.size())));
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+// A WAV file in a format the reader does not have is refused, and the log says so.
+TEST_F(WavFiles, OneInAFormatTheReaderDoesNotHaveIsRefused) {
+  const std::filesystem::path file = base_ / "unknown.wav";
+  Put(file, WavFile(0x1234, 16, std::string(4000, '\x11'), true));
+  const std::string wav = WinPath(file);
+  const mv::testing::VerboseRuns log =
+      mv::testing::CaptureVerboseLog([&] { EXPECT_FALSE(PlaySoundA(wav.c_str(), 0, SND_ASYNC | SND_LOOP)); });
+  EXPECT_EQ(log.verbose,
+            "marovinta: sound not played: " + wav + ": not a WAV file that can be played, or missing\n");
 }
 
 TEST_F(MciTest, FakesReplaceTheRealCallsUntilRemoved) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainter>
 #include <filesystem>
 #include <functional>
 
 #include "platform/files/paths.h"
 #include "platform/pictures/pictures.h"
 #include "platform/pictures/wmf_player.h"
+#include "platform/pictures/wmf_text.h"
 
 namespace mv::pictures {
 namespace {
@@ -111,6 +115,119 @@ TEST_F(WmfTest, TextIsDrawnWhereItsRecordsPutIt) {
   // "UP" turned a quarter counter-clockwise: it rises from (200, 90) and lies right of it.
   EXPECT_GT(Count(img, QRect(199, 40, 30, 52), near(kGreen)), 20);
   EXPECT_EQ(Count(img, QRect(150, 0, 45, 95), near(kGreen)), 0);
+}
+
+// Each line of charsets.wmf in its font's character set: 22 px black text whose pixels must be
+// those of the right characters drawn with the same fonts, and not those of the CP932 reading
+// every font's text used to get.
+TEST_F(WmfTest, TextIsReadInItsFontsCharacterSet) {
+  const QImage img = Render("charsets.wmf").convertToFormat(QImage::Format_ARGB32);
+  struct Run {
+    QString text;
+    double x;
+  };
+  struct Line {
+    int top;
+    QString face;  // the font the line is drawn with, before the Japanese Gothic fonts
+    std::vector<Run> runs;
+    std::string cp932;  // the line's bytes read as CP932, where that reading is wrong
+  };
+  const Line lines[] = {
+      {10,
+       "Arial",
+       {{"Café Müller © 25°C", 10}},
+       "Caf\xE9 M\xFCller \xA9 25\xB0"
+       "C"},
+      // Placed one by one by the record's advances.
+      {60, "ＭＳ ゴシック", {{"画", 10}, {"像", 32}, {"ﾃ", 54}, {"ｽ", 65}, {"ﾄ", 76}}, ""},
+      // Standard characters: the system's symbol font has other glyphs at the Symbol font's codes.
+      {110, "", {{"αβγπΣ ±°≤", 10}}, "abgpS \xB1\xB0\xA3"},
+  };
+  auto draw = [&](const QString& face, const std::vector<Run>& runs, int top) {
+    QImage want(img.size(), QImage::Format_ARGB32_Premultiplied);
+    want.fill(Qt::transparent);
+    QFont font;
+    QStringList families = {"IPAPGothic", "IPAGothic", "Sans Serif"};
+    if (!face.isEmpty()) families.prepend(face);
+    font.setFamilies(families);
+    font.setPixelSize(22);
+    font.setKerning(false);
+    QPainter p(&want);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (const Run& r : runs) p.drawText(QPointF(r.x, top + QFontMetricsF(font).ascent()), r.text);
+    p.end();
+    return want.convertToFormat(QImage::Format_ARGB32);
+  };
+  // Pixels of the line's band (and none outside it) that differ between the images.
+  auto differing = [&](const QImage& want, int top) {
+    int n = 0;
+    for (int y = top - 5; y < top + 35; ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != want.pixel(x, y);
+    return n;
+  };
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.runs[0].text.toStdString());
+    EXPECT_EQ(differing(draw(line.face, line.runs, line.top), line.top), 0);
+    if (!line.cp932.empty()) {
+      const QString old = QString::fromStdString(files::ToUtf8(line.cp932));
+      EXPECT_GT(differing(draw(line.face, {{old, 10}}, line.top), line.top), 50);
+    }
+  }
+}
+
+// The code page each character set reads its text with; an unknown set reads as the default one.
+TEST(WmfText, EachCharacterSetReadsItsCodePage) {
+  struct Case {
+    int charset;
+    std::string bytes;
+    QString text;
+  };
+  const Case cases[] = {
+      {0, "\x80\xE9", "€é"},
+      {1, "\x82\xA0\xB1", "あｱ"},
+      {2, "\x57\x77\xD3\xE5", "Ωω©∑"},
+      {77, "\x8E\xA5", "é•"},
+      {128, "\x93\xFA", "日"},
+      {129, "\xB0\xA1", "가"},
+      {130, "\x88\x61", "가"},
+      {134, "\xD6\xD0", "中"},
+      {136, "\xA4\xA4", "中"},
+      {161, "\xE1\xC3", "αΓ"},
+      {162, "\xF0\xFE", "ğş"},
+      {163, "a\xEC", "á"},  // a letter and its combining accent, one character
+      {177, "\xF9", "ש"},
+      {178, "\xC7", "ا"},
+      {186, "\xE0", "ą"},
+      {204, "\xC0\xFF", "Ая"},
+      {222, "\xA1", "ก"},
+      {238, "\x8A\xB9", "Šą"},
+      {255, "\x93\xFA", "日"},
+      {99, "\x93\xFA", "日"},
+  };
+  for (const Case& c : cases) {
+    QString got;
+    size_t bytes = 0;
+    for (const TextChar& ch : DecodeText(c.bytes, c.charset)) {
+      got += ch.text;
+      bytes += ch.bytes;
+    }
+    EXPECT_EQ(got.normalized(QString::NormalizationForm_C).toStdString(), c.text.toStdString()) << c.charset;
+    EXPECT_EQ(bytes, c.bytes.size()) << c.charset;
+  }
+  // Two bytes, one character, in the double-byte sets; a byte that is no character stands alone.
+  EXPECT_EQ(DecodeText("\x93\xFA"
+                       "A",
+                       kShiftJisCharset)
+                .size(),
+            2u);
+  EXPECT_EQ(DecodeText("\xFF"
+                       "A",
+                       kShiftJisCharset)
+                .front()
+                .text,
+            QString(QChar(0xFFFD)));
 }
 
 TEST_F(WmfTest, BitmapsAreBlittedStretchedAndMirrored) {
