@@ -1,9 +1,11 @@
 #include "platform/pictures/completeness.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace mv::pictures {
+namespace {
 
 uint32_t Le16(std::string_view d, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
@@ -12,8 +14,6 @@ uint32_t Le16(std::string_view d, size_t at) {
 uint32_t Le32(std::string_view d, size_t at) {
   return Le16(d, at) | (Le16(d, at + 2) << 16);
 }
-
-namespace {
 
 constexpr uint32_t kRle8 = 1, kRle4 = 2;
 

@@ -4,7 +4,6 @@
 // would cost the memory of the whole picture for nothing.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 namespace mv::pictures {
@@ -14,6 +13,7 @@ enum class Fill {
   kFileEnds,  // the file ends before the picture's data does
   kDataEnds,  // the data ends, or skips pixels, before every pixel is given
   kDamaged,   // the data cannot be read as the format's
+  kEmpty,     // the data draws nothing
 };
 
 // A BMP file. Uncompressed rows must all be in the file. A run-length coded picture must give
@@ -24,8 +24,5 @@ Fill BmpFill(std::string_view file);
 // A GIF file's first frame: its LZW codes must yield a pixel for each of the frame's, counted as
 // Qt's reader decodes them, without decoding them.
 Fill GifFirstFrameFill(std::string_view file);
-
-uint32_t Le16(std::string_view d, size_t at);
-uint32_t Le32(std::string_view d, size_t at);
 
 }  // namespace mv::pictures

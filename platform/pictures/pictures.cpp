@@ -36,6 +36,11 @@ bool StartsWith(std::string_view bytes, std::string_view magic) {
 
 constexpr std::string_view kJpegMagic("\xFF\xD8\xFF", 3);
 
+uint32_t Le16(std::string_view d, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
+                               (static_cast<unsigned char>(d[at + 1]) << 8));
+}
+
 }  // namespace
 
 bool SizeAllowed(QSize s, int64_t max_pixels) {
@@ -125,6 +130,9 @@ bool NotWhole(Fill fill, const char* kind, std::string& why) {
     case Fill::kDamaged:
       why = std::string("the ") + kind + " picture's data is damaged";
       break;
+    case Fill::kEmpty:
+      why = std::string("the ") + kind + " picture draws nothing";
+      break;
   }
   return true;
 }
@@ -161,7 +169,12 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
     if (!jpeg) return std::nullopt;
     return std::move(jpeg->pixels);
   }
-  if (LooksLikeWmf(bytes)) return decoded(RenderWmf(bytes, max_pixels), "WMF");
+  if (LooksLikeWmf(bytes)) {
+    Fill fill = Fill::kWhole;
+    std::optional<QImage> image = RenderWmf(bytes, max_pixels, &fill);
+    if (NotWhole(fill, "WMF", why)) return std::nullopt;
+    return decoded(std::move(image), "WMF");
+  }
   why = bytes.empty() ? "the file is empty" : "not a BMP, GIF, JPEG or WMF file";
   return std::nullopt;
 }
