@@ -17,8 +17,8 @@ uint32_t Le32(std::string_view d, size_t at) {
 
 constexpr uint32_t kRle8 = 1, kRle4 = 2;
 
-// The pixels a run-length coded picture's runs write, from `at` on; runs past a row's end are
-// dropped, as the reader drops them.
+// The pixels of the picture a run-length coded picture's runs write, from `at` on. The reader
+// lets a run past a row's end spill over pixels already written; only the row's own count.
 Fill RleFill(std::string_view d, size_t at, uint64_t width, uint64_t height, uint32_t compression) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
   const uint64_t all = width * height;
@@ -164,7 +164,7 @@ Fill GifFirstFrameFill(std::string_view d) {
       if (i >= d.size()) return Fill::kFileEnds;
       return LzwFill(d, i + 1, at(i), width * height);
     } else {
-      return Fill::kDataEnds;  // the trailer, or a block no reader knows, before any frame
+      return at(i) == 0x3B ? Fill::kDataEnds : Fill::kDamaged;  // the trailer before any frame
     }
   }
   return Fill::kFileEnds;

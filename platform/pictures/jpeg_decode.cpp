@@ -36,7 +36,6 @@ struct Errors {
   const char* lost = nullptr;  // why part of the picture's data is missing, once libjpeg warns so
   const std::atomic<bool>* cancelled = nullptr;
   bool file_ended = false;  // libjpeg read past the file's end (and then sees an end marker)
-  int refinement_cut = 0;   // the progressive scan whose refinement bits the file's end cut off
   // Per component, bit k set once a scan giving coefficient k (zigzag) its first bits has begun.
   std::array<uint64_t, MAX_COMPONENTS> first_bits{};
   int scan_seen = 0;
@@ -141,16 +140,12 @@ void OnMessage(j_common_ptr c, int level) {
       // cannot be told apart.
       if (d->arith_code) e.lost = kCutShort;
       break;
-    case JWRN_HIT_MARKER:  // a scan's data stops at a marker: its end, or one that damage made
+    case JWRN_HIT_MARKER:   // a scan's data stops at a marker: its end, or one that damage made
+    case JWRN_MUST_RESYNC:  // a restart marker missing: the same
       if (d->unread_marker != JPEG_EOI)
         e.lost = kDamagedData;
-      else if (d->progressive_mode && d->Ah > 0)
-        e.refinement_cut = d->input_scan_number;
-      else
+      else if (!d->progressive_mode || d->Ah == 0)
         e.lost = kCutShort;
-      break;
-    case JWRN_MUST_RESYNC:  // a restart marker missing: where the data ended, or damage
-      if (e.refinement_cut != d->input_scan_number) e.lost = e.file_ended ? kCutShort : kDamagedData;
       break;
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
