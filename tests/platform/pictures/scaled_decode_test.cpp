@@ -595,10 +595,11 @@ std::string Fields(std::initializer_list<std::pair<int, uint32_t>> fields) {
   return out;
 }
 
-// An 8-bit run-length coded BMP of w x h with a grey palette over the given data.
-std::string RleBmp(uint32_t w, uint32_t h, std::string_view data) {
+// A run-length coded BMP of w x h, 8 or 4 bits a pixel, with a grey palette over the given data.
+std::string RleBmp(uint32_t w, uint32_t h, std::string_view data, uint32_t bits = 8) {
+  const uint32_t colours = 1u << bits;
   std::string palette;
-  for (uint32_t i = 0; i < 256; ++i) palette += Fields({{1, i}, {1, i}, {1, i}, {1, 0}});
+  for (uint32_t i = 0; i < colours; ++i) palette += Fields({{1, i}, {1, i}, {1, i}, {1, 0}});
   const uint32_t offset = 14 + 40 + static_cast<uint32_t>(palette.size());
   return "BM" +
          Fields({{4, offset + static_cast<uint32_t>(data.size())},
@@ -608,12 +609,12 @@ std::string RleBmp(uint32_t w, uint32_t h, std::string_view data) {
                  {4, w},
                  {4, h},
                  {2, 1},
-                 {2, 8},
-                 {4, 1},
+                 {2, bits},
+                 {4, bits == 8 ? 1u : 2u},
                  {4, static_cast<uint32_t>(data.size())},
                  {4, 2835},
                  {4, 2835},
-                 {4, 256},
+                 {4, colours},
                  {4, 0}}) +
          palette + std::string(data);
 }
@@ -633,6 +634,9 @@ TEST_F(CutFilesTest, ShownWhenTheirDataGivesEveryPixel) {
   ASSERT_EQ(scans.size(), 10u);
   ASSERT_TRUE(!scans[4].refinement && scans[5].refinement && scans.back().refinement);
   const std::string no_eoi = baseline.substr(0, baseline.size() - 2);
+  // 4-bit pixels given one by one, 3 then 5 (padded to a word), then a run for the second row.
+  const std::string absolute =
+      RleBmp(8, 2, std::string("\0\x03\x12\x30\0\x05\x45\x67\x80\0\0\0\x08\x11\0\x01", 16), 4);
   constexpr uint32_t kHuge = 8224;
   // One frame of 8224 x 8224 over 5 bytes of data.
   const std::string tiny_gif = "GIF89a" + Fields({{2, kHuge}, {2, kHuge}, {1, 0x80}, {2, 0}}) +
@@ -669,6 +673,8 @@ TEST_F(CutFilesTest, ShownWhenTheirDataGivesEveryPixel) {
       {"GIF frame cut short", FixtureBytes("truncated.gif"), "the GIF" + ends},
       {"GIF of 8224 x 8224 over 5 bytes", tiny_gif, "the GIF" + short_data},
       {"run-length BMP without its end mark", rle.substr(0, rle.size() - 2), "", &rle},
+      {"4-bit run-length BMP of pixels given one by one", absolute, "", &absolute},
+      {"4-bit run-length BMP cut in its last row", absolute.substr(0, absolute.size() - 3), "the BMP" + ends},
       {"run-length BMP cut inside its runs", rle.substr(0, rle.size() - 40), "the BMP" + ends},
       {"run-length BMP ended early", RleBmp(4, 2, std::string("\x04\x01\0\0\x02\x03\0\x01", 8)),
        "the BMP" + short_data},
