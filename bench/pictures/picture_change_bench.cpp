@@ -107,7 +107,8 @@ void OldPath(tk::Form& form, const std::string& windows_path, const Screen& s, T
   std::optional<QImage> image;
   {
     std::optional<std::string> bytes = files::ReadWholeFile(windows_path, pictures::kMaxFileBytes);
-    if (bytes) image = pictures::DecodePicture(*bytes);
+    const QImage read = bytes ? QImage::fromData(QByteArray::fromStdString(*bytes)) : QImage();
+    if (!read.isNull()) image = read.convertToFormat(QImage::Format_RGB32);
   }
   gdi::UniqueBitmap bmp;
   if (image) {

@@ -8,6 +8,7 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
@@ -34,6 +35,10 @@ struct Errors {
   char message[JMSG_LENGTH_MAX] = {};
   const char* lost = nullptr;  // why part of the picture's data is missing, once libjpeg warns so
   const std::atomic<bool>* cancelled = nullptr;
+  bool file_ended = false;  // libjpeg read past the file's end (and then sees an end marker)
+  // Per component, bit k set once a scan giving coefficient k (zigzag) its first bits has begun.
+  std::array<uint64_t, MAX_COMPONENTS> first_bits{};
+  int scan_seen = 0;
 };
 
 Errors& ErrorsOf(j_common_ptr c) {
@@ -105,7 +110,7 @@ const char* ReasonFor(int code) {
 // Once data is missing, whatever libjpeg stumbles on next comes from that.
 [[noreturn]] void OnError(j_common_ptr c) {
   Errors& e = ErrorsOf(c);
-  const char* reason = e.lost ? e.lost : ReasonFor(c->err->msg_code);
+  const char* reason = e.lost ? e.lost : e.file_ended ? kCutShort : ReasonFor(c->err->msg_code);
   if (reason)
     std::snprintf(e.message, sizeof e.message, "%s", reason);
   else
@@ -113,26 +118,37 @@ const char* ReasonFor(int code) {
   std::longjmp(e.jump, 1);
 }
 
-// Damage libjpeg notices refuses the picture, as a cut file does: past it libjpeg makes the rest
-// up (grey after the data's end, flat blocks up to the next restart marker), and the show would
-// put that on the screen as the picture, where one it cannot load gives the background colour.
-// Other warnings leave every coefficient in place (bytes between segments, odd scan parameters, a
-// JFIF version from the future) and are let through: stored files carry them. Made-up rows cost
-// time too: a header of 60000 x 60000 over a few bytes pads for seconds.
+// Damage libjpeg notices refuses the picture, as data missing from a cut file does: past it
+// libjpeg makes the rest up (grey after the data's end, flat blocks up to the next restart
+// marker), and the show would put that on the screen as the picture, where one it cannot load
+// gives the background colour. Made-up rows cost time too: a header of 60000 x 60000 over a few
+// bytes pads for seconds. The file's end alone loses nothing: the scan it cuts may already have
+// every bit it needs, and what follows (the end marker, other segments) makes no pixel. Nor does
+// a cut in a progressive refinement scan: every coefficient already has its first bits, and only
+// its later, finer ones are missing (the first bits of every coefficient are checked once all
+// scans are read). Other warnings leave every coefficient in place (bytes between segments, odd
+// scan parameters, a JFIF version from the future) and are let through: stored files carry them.
 void OnMessage(j_common_ptr c, int level) {
   if (level >= 0) return;
   Errors& e = ErrorsOf(c);
   if (e.lost) return;
+  const auto* d = reinterpret_cast<j_decompress_ptr>(c);
   switch (c->err->msg_code) {
     case JWRN_JPEG_EOF:
-      e.lost = kCutShort;
+      e.file_ended = true;
+      // The arithmetic decoder reads zeros past the end without a word; what it still needed
+      // cannot be told apart.
+      if (d->arith_code) e.lost = kCutShort;
       break;
-    case JWRN_HIT_MARKER:  // a scan's data stops at a marker: its end, or one that damage made
-      e.lost = reinterpret_cast<j_decompress_ptr>(c)->unread_marker == JPEG_EOI ? kCutShort : kDamagedData;
+    case JWRN_HIT_MARKER:   // a scan's data stops at a marker: its end, or one that damage made
+    case JWRN_MUST_RESYNC:  // a restart marker missing: the same
+      if (d->unread_marker != JPEG_EOI)
+        e.lost = kDamagedData;
+      else if (!d->progressive_mode || d->Ah == 0)
+        e.lost = kCutShort;
       break;
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
-    case JWRN_MUST_RESYNC:
       e.lost = kDamagedData;
       break;
     default:
@@ -150,12 +166,36 @@ void StopIfLost(j_common_ptr c) {
   if (const char* lost = ErrorsOf(c).lost) Stop(c, lost);
 }
 
+// Notes the coefficients a scan gives their first bits, once its header is read: all of them
+// in a sequential scan, its spectral band in a progressive one that is not a refinement.
+void NoteScan(const jpeg_decompress_struct& d, Errors& e) {
+  if (d.input_scan_number == e.scan_seen) return;
+  e.scan_seen = d.input_scan_number;
+  if (d.progressive_mode && (d.Ah != 0 || d.Ss < 0 || d.Se >= DCTSIZE2 || d.Ss > d.Se)) return;
+  const uint64_t band =
+      d.progressive_mode ? (~uint64_t{0} >> (DCTSIZE2 - 1 - d.Se)) & (~uint64_t{0} << d.Ss) : ~uint64_t{0};
+  for (int i = 0; i < d.comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const int ci = d.cur_comp_info[i]->component_index;
+    if (ci >= 0 && ci < MAX_COMPONENTS) e.first_bits[ci] |= band;
+  }
+}
+
+// Refuses a picture read scan by scan (all of it is read before the first row comes out) when
+// a block of some component has not had the first bits of every coefficient: its scans were
+// cut off or missing, and libjpeg would leave those coefficients zero.
+void StopIfFirstBitsMissing(j_decompress_ptr d) {
+  const Errors& e = ErrorsOf(reinterpret_cast<j_common_ptr>(d));
+  for (int ci = 0; ci < d->num_components && ci < MAX_COMPONENTS; ++ci)
+    if (e.first_bits[ci] != ~uint64_t{0}) Stop(reinterpret_cast<j_common_ptr>(d), kCutShort);
+}
+
 void OnProgress(j_common_ptr c) {
   Errors& e = ErrorsOf(c);
   if (e.cancelled && e.cancelled->load(std::memory_order_relaxed)) Stop(c, "cancelled");
   StopIfLost(c);
   const auto* d = reinterpret_cast<j_decompress_ptr>(c);
   if (d->input_scan_number > kMaxScans) Stop(c, "too many scans");
+  NoteScan(*d, e);
 }
 
 // CMYK as written by the common editors, which store it inverted (as Qt's reader reads it too).
@@ -523,6 +563,8 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
   if (cmyk) d.cmyk_row = std::make_unique<JSAMPLE[]>(size_t{cinfo.output_width} * 4);
 
   jpeg_start_decompress(&cinfo);
+  StopIfLost(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (jpeg_has_multiple_scans(&cinfo)) StopIfFirstBitsMissing(&cinfo);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
     JSAMPROW row = cmyk ? d.cmyk_row.get() : d.pixels.scanLine(y);

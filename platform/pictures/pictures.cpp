@@ -18,6 +18,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/qt_color.h"
+#include "platform/pictures/completeness.h"
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
@@ -33,100 +34,11 @@ bool StartsWith(std::string_view bytes, std::string_view magic) {
   return bytes.size() >= magic.size() && bytes.substr(0, magic.size()) == magic;
 }
 
-// True when a JPEG's markers run from SOI to EOI within the file; a truncated file would
-// otherwise come back from the decoder padded with grey.
-bool JpegComplete(std::string_view d) {
-  auto at = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
-  size_t n = d.size(), i = 2;
-  while (i + 1 < n) {
-    if (at(i) != 0xFF) {  // stray bytes between segments are tolerated by decoders
-      ++i;
-      continue;
-    }
-    unsigned marker = at(i + 1);
-    if (marker == 0xFF) {
-      ++i;
-      continue;
-    }
-    i += 2;
-    if (marker == 0xD9) return true;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (i + 2 > n) return false;
-    size_t len = (size_t{at(i)} << 8) | at(i + 1);
-    if (len < 2 || len > n - i) return false;
-    i += len;
-    if (marker == 0xDA) {  // entropy-coded data runs to the next real marker
-      while (i + 1 < n && !(at(i) == 0xFF && at(i + 1) != 0 && at(i + 1) != 0xFF &&
-                            !(at(i + 1) >= 0xD0 && at(i + 1) <= 0xD7)))
-        ++i;
-    }
-  }
-  return false;
-}
+constexpr std::string_view kJpegMagic("\xFF\xD8\xFF", 3);
 
 uint32_t Le16(std::string_view d, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
                                (static_cast<unsigned char>(d[at + 1]) << 8));
-}
-uint32_t Le32(std::string_view d, size_t at) {
-  return Le16(d, at) | (Le16(d, at + 2) << 16);
-}
-
-// True unless an uncompressed BMP's rows run past the end of the file (the reader would
-// otherwise show the missing rows black).
-bool BmpComplete(std::string_view d) {
-  if (d.size() < 14 + 16) return false;
-  const uint32_t offset = Le32(d, 10), header = Le32(d, 14);
-  uint64_t width, height, bits, compression = 0;
-  if (header == 12) {
-    width = Le16(d, 18);
-    height = Le16(d, 20);
-    bits = Le16(d, 24);
-  } else if (header >= 40 && d.size() >= 14 + 40) {
-    width = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(d, 18)))));
-    height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(d, 22)))));
-    bits = Le16(d, 28);
-    compression = Le32(d, 30);
-  } else {
-    return false;
-  }
-  if (compression != 0 && compression != 3 && compression != 6) return true;  // RLE: its own end marks
-  const uint64_t row = (width * bits + 31) / 32 * 4;
-  return offset <= d.size() && row * height <= d.size() - offset;
-}
-
-// True when a GIF holds its first image whole: every data block up to the image's terminator.
-bool GifFirstFrameComplete(std::string_view d) {
-  auto at = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
-  // Data sub-blocks from i on; returns the offset after the terminator, or 0 when cut.
-  auto skip_blocks = [&](size_t i) -> size_t {
-    while (i < d.size()) {
-      size_t len = at(i);
-      if (len == 0) return i + 1;
-      i += 1 + len;
-    }
-    return 0;
-  };
-  if (d.size() < 13) return false;
-  size_t i = 13;
-  if (at(10) & 0x80) i += 3u << ((at(10) & 7) + 1);
-  while (i < d.size()) {
-    if (at(i) == 0x21) {
-      if (i + 2 > d.size()) return false;
-      i = skip_blocks(i + 2);
-      if (i == 0) return false;
-    } else if (at(i) == 0x2C) {
-      if (i + 10 > d.size()) return false;
-      size_t flags = at(i + 9);
-      i += 10;
-      if (flags & 0x80) i += 3u << ((flags & 7) + 1);
-      if (i >= d.size()) return false;
-      return skip_blocks(i + 1) != 0;  // after the LZW code size
-    } else {
-      return false;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -189,15 +101,40 @@ std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels) {
     file[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
   }
   file.append(dib);
-  if (!BmpComplete(file)) return std::nullopt;
+  if (BmpFill(file) != Fill::kWhole) return std::nullopt;
   return DecodeWithQt(file, "bmp", max_pixels);
 }
 
 namespace {
 
+std::string SizeText(int w, int h) {
+  return std::to_string(w) + "x" + std::to_string(h);
+}
+
 std::string OverTheLimit(int64_t max_pixels) {
   return "over the limit of " + std::to_string(kMaxSide) + " pixels a side and " +
          std::to_string(max_pixels) + " pixels";
+}
+
+// True, with the reason in `why`, when the data does not give every pixel.
+bool NotWhole(Fill fill, const char* kind, std::string& why) {
+  switch (fill) {
+    case Fill::kWhole:
+      return false;
+    case Fill::kFileEnds:
+      why = std::string("the ") + kind + " file ends before the picture does";
+      break;
+    case Fill::kDataEnds:
+      why = std::string("the ") + kind + " picture's data ends before its last pixel";
+      break;
+    case Fill::kDamaged:
+      why = std::string("the ") + kind + " picture's data is damaged";
+      break;
+    case Fill::kEmpty:
+      why = std::string("the ") + kind + " picture draws nothing";
+      break;
+  }
+  return true;
 }
 
 // DecodePicture, with the reason for a failure in `why`.
@@ -206,30 +143,38 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
     if (!image) why = std::string("the ") + kind + " picture is damaged or " + OverTheLimit(max_pixels);
     return image;
   };
-  auto cut_short = [&](const char* kind) -> std::optional<QImage> {
-    why = std::string("the ") + kind + " file ends before the picture does";
-    return std::nullopt;
-  };
   if (StartsWith(bytes, "BM")) {
-    if (!BmpComplete(bytes)) return cut_short("BMP");
+    if (NotWhole(BmpFill(bytes), "BMP", why)) return std::nullopt;
     return decoded(DecodeWithQt(bytes, "bmp", max_pixels), "BMP");
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
-    if (!GifFirstFrameComplete(bytes)) return cut_short("GIF");
     // The reader sizes its image by the canvas of the header, which may be far larger than the
     // first frame it reports.
-    const int64_t canvas_w = Le16(bytes, 6), canvas_h = Le16(bytes, 8);
+    const bool sized = bytes.size() >= 10;
+    const int64_t canvas_w = sized ? Le16(bytes, 6) : 0, canvas_h = sized ? Le16(bytes, 8) : 0;
     if (canvas_w > kMaxSide || canvas_h > kMaxSide || canvas_w * canvas_h > max_pixels) {
       why = "the GIF canvas is " + OverTheLimit(max_pixels);
       return std::nullopt;
     }
+    if (NotWhole(GifFirstFrameFill(bytes), "GIF", why)) return std::nullopt;
     return decoded(DecodeWithQt(bytes, "gif", max_pixels), "GIF");
   }
-  if (StartsWith(bytes, "\xFF\xD8\xFF")) {
-    if (!JpegComplete(bytes)) return cut_short("JPEG");
-    return decoded(DecodeWithQt(bytes, "jpeg", max_pixels), "JPEG");
+  if (StartsWith(bytes, kJpegMagic)) {
+    const ChooseReduction whole = [max_pixels](int w, int h, std::string& refusal) {
+      if (SizeAllowed(QSize(w, h), max_pixels)) return 1;
+      refusal = SizeText(w, h) + " is " + OverTheLimit(max_pixels);
+      return 0;
+    };
+    std::optional<JpegPicture> jpeg = DecodeJpeg(bytes, whole, kJpegWorkLimit, nullptr, &why);
+    if (!jpeg) return std::nullopt;
+    return std::move(jpeg->pixels);
   }
-  if (LooksLikeWmf(bytes)) return decoded(RenderWmf(bytes, max_pixels), "WMF");
+  if (LooksLikeWmf(bytes)) {
+    Fill fill = Fill::kWhole;
+    std::optional<QImage> image = RenderWmf(bytes, max_pixels, &fill);
+    if (NotWhole(fill, "WMF", why)) return std::nullopt;
+    return decoded(std::move(image), "WMF");
+  }
   why = bytes.empty() ? "the file is empty" : "not a BMP, GIF, JPEG or WMF file";
   return std::nullopt;
 }
@@ -269,10 +214,6 @@ int ReductionFor(QSize own, QSize drawn) {
 
 namespace {
 
-std::string SizeText(int w, int h) {
-  return std::to_string(w) + "x" + std::to_string(h);
-}
-
 // The reduction for a JPEG's own size: the one the drawn size allows, or a larger one when that
 // is over the size limit; 0 refuses it.
 ChooseReduction ReductionWithin(const DecodeOptions& o) {
@@ -296,8 +237,6 @@ std::optional<DecodedPicture> FromJpeg(std::optional<JpegPicture> jpeg) {
   out.pixels = std::move(jpeg->pixels);
   return out;
 }
-
-constexpr std::string_view kJpegMagic("\xFF\xD8\xFF", 3);
 
 }  // namespace
 

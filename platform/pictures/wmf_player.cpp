@@ -824,6 +824,52 @@ void ForEachRecord(std::string_view d, size_t at, Visit&& visit) {
   }
 }
 
+// The records that put something on the picture.
+bool Draws(uint16_t fn) {
+  switch (fn) {
+    case kLineTo:
+    case kRectangle:
+    case kRoundRect:
+    case kEllipse:
+    case kArc:
+    case kPie:
+    case kChord:
+    case kSetPixel:
+    case kPolygon:
+    case kPolyline:
+    case kPolyPolygon:
+    case kTextOut:
+    case kExtTextOut:
+    case kPatBlt:
+    case kDibBitBlt:
+    case kDibStretchBlt:
+    case kStretchDib:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the records from `at` on run whole to the end record, or to the file's end, and draw
+// something. A file cut inside a record, or one whose end is part of any record but the end
+// record, has lost what it would draw; one that draws nothing has no pixel of its own. Either
+// is refused before its picture is allocated: its header alone may give it any size.
+Fill RecordsFill(std::string_view d, size_t at) {
+  bool draws = false;
+  size_t pos = at;
+  for (; pos + 6 <= d.size(); pos += size_t{Le32(d, pos)} * 2) {
+    if (Le16(d, pos + 4) == kEof) break;
+    const uint32_t words = Le32(d, pos);
+    if (words < 3) return Fill::kDamaged;
+    if (words > (d.size() - pos) / 2) return Fill::kFileEnds;
+    draws = draws || Draws(Le16(d, pos + 4));
+  }
+  constexpr std::string_view kEndRecord("\x03\0\0\0\0\0", 6);
+  if (pos < d.size() && pos + 6 > d.size() && d.substr(pos) != kEndRecord.substr(0, d.size() - pos))
+    return Fill::kFileEnds;
+  return draws ? Fill::kWhole : Fill::kEmpty;
+}
+
 struct Header {
   size_t records_at = 0;  // first record's offset
   int width = 0, height = 0;
@@ -885,9 +931,12 @@ bool LooksLikeWmf(std::string_view bytes) {
   return (bytes.size() >= 4 && Le32(bytes, 0) == kPlaceableKey) || PlainHeaderAt(bytes, 0);
 }
 
-std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels) {
+std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill* fill) {
   std::optional<Header> h = ReadHeader(bytes, max_pixels);
   if (!h) return std::nullopt;
+  const Fill records = RecordsFill(bytes, h->records_at);
+  if (fill) *fill = records;
+  if (records != Fill::kWhole) return std::nullopt;
   QImage canvas(h->width, h->height, QImage::Format_ARGB32_Premultiplied);
   if (canvas.isNull()) return std::nullopt;
   canvas.fill(Qt::transparent);

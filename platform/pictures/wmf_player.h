@@ -6,14 +6,16 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/pictures/completeness.h"
+
 namespace mv::pictures {
 
 // True when the bytes start like a WMF (placeable header, or a plain header of type 1 or 2).
 bool LooksLikeWmf(std::string_view bytes);
 
 // The picture, transparent where nothing is drawn, at the pixel size its header gives; nullopt
-// when the header is bad or the size is zero or too large. Every record is bounds-checked;
-// unknown records are skipped.
-std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels);
+// when the header is bad or the size is zero or too large, and when its records are cut short or
+// draw nothing (then told in `fill`). Every record is bounds-checked; unknown records are skipped.
+std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill* fill = nullptr);
 
 }  // namespace mv::pictures

@@ -6,11 +6,13 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 // clang-format off
 #include <cstdio>  // before jpeglib.h, which needs FILE
@@ -124,15 +126,15 @@ TEST(DecodeForDrawing, EveryKindComesOutOpaqueAsQtsReaderDecodesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string bytes = FixtureBytes(c.file);
-    std::optional<QImage> want = DecodePicture(bytes);
+    const QImage want = QImage::fromData(QByteArray::fromStdString(bytes));
     std::optional<DecodedPicture> p = DecodeForDrawing(bytes, DecodeOptions{});
-    ASSERT_TRUE(want.has_value());
+    ASSERT_FALSE(want.isNull());
     ASSERT_TRUE(p.has_value());
     ASSERT_EQ(p->pixels.size(), QSize(32, 16));
     EXPECT_EQ(QSize(p->span_width, p->span_height), QSize(32, 16));
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 32; ++x) {
-        const QRgb got = p->pixels.pixel(x, y), w = want->pixel(x, y);
+        const QRgb got = p->pixels.pixel(x, y), w = want.pixel(x, y);
         ASSERT_EQ(qAlpha(got), 255) << x << "," << y;
         ASSERT_NEAR(qRed(got), qRed(w), c.tolerance) << x << "," << y;
         ASSERT_NEAR(qGreen(got), qGreen(w), c.tolerance) << x << "," << y;
@@ -180,7 +182,6 @@ TEST(DecodeForDrawing, RefusedOnlyWhenEvenTheEighthIsOverTheLimit) {
 }
 
 TEST(DecodeForDrawing, JpegsThatCannotBeLoaded) {
-  const std::string whole = BlockJpeg(64, 64, true);
   const std::string baseline = BlockJpeg(64, 64);
   std::string huge = baseline;  // a header of 60000 x 60000 over 64 x 64 pixels of data
   const size_t sof = huge.find("\xFF\xC0");
@@ -192,8 +193,6 @@ TEST(DecodeForDrawing, JpegsThatCannotBeLoaded) {
     std::string bytes;
   } cases[] = {
       {"cut in the middle", baseline.substr(0, baseline.size() / 2)},
-      {"progressive cut after its first scans", whole.substr(0, whole.size() * 2 / 3)},
-      {"no end marker", baseline.substr(0, baseline.size() - 2)},
       {"header only", baseline.substr(0, sof + 20)},
       {"a huge header over little data", huge},
       {"the fixture cut short", FixtureBytes("truncated.jpg")},
@@ -421,21 +420,56 @@ TEST(MultiScanJpeg, ReducedDecodeMatchesLibjpegsOwn) {
   }
 }
 
+// Where a JPEG's scans start, and whether each refines bits of coefficients already given.
+struct ScanStart {
+  size_t at;
+  bool refinement;
+};
+std::vector<ScanStart> ScanStarts(const std::string& jpeg) {
+  std::vector<ScanStart> scans;
+  for (size_t i = jpeg.find("\xFF\xDA"); i != std::string::npos; i = jpeg.find("\xFF\xDA", i + 2)) {
+    const size_t components = static_cast<unsigned char>(jpeg[i + 4]);
+    scans.push_back({i, (static_cast<unsigned char>(jpeg[i + 7 + 2 * components]) >> 4) != 0});
+  }
+  return scans;
+}
+
 TEST(MultiScanJpeg, DamagedFilesFailOrDecodeWithoutHarm) {
   const QImage image = PhotoLike(160, 120);
   for (const int h_samp : {1, 2}) {
     const std::string whole = EncodeJpeg(image, h_samp, h_samp, Scans::Progressive);
-    const size_t first_scan = whole.find("\xFF\xDA");
-    ASSERT_NE(first_scan, std::string::npos);
+    const std::vector<ScanStart> scans = ScanStarts(whole);
+    ASSERT_GE(scans.size(), 2u);
+    const size_t first_scan = scans.front().at;
     for (const int reduction : {2, 4, 8}) {
       SCOPED_TRACE("sampling " + std::to_string(h_samp) + " at 1/" + std::to_string(reduction));
-      // Cut anywhere in its scans: refused, with the reason.
+      const std::optional<JpegPicture> all = DecodeAt(whole, reduction);
+      ASSERT_TRUE(all.has_value());
+      // Cut anywhere in its scans: refused, with the reason, while some coefficient still lacks
+      // its first bits; shown, close to the whole file, when only refinements are cut off.
+      bool shown = false, refused = false;
       for (const double at : {0.1, 0.35, 0.6, 0.85, 0.99}) {
+        SCOPED_TRACE(at);
         std::string why;
         const size_t keep = first_scan + size_t(double(whole.size() - first_scan) * at);
-        EXPECT_FALSE(DecodeAt(whole.substr(0, keep), reduction, &why).has_value()) << at;
-        EXPECT_FALSE(why.empty());
+        const auto cut_in =
+            std::find_if(scans.rbegin(), scans.rend(), [&](const ScanStart& s) { return s.at < keep; });
+        const bool first_bits_lost =
+            std::any_of(scans.rbegin(), cut_in + 1, [](const ScanStart& s) { return !s.refinement; });
+        const std::optional<JpegPicture> p = DecodeAt(whole.substr(0, keep), reduction, &why);
+        if (first_bits_lost) {
+          refused = true;
+          EXPECT_FALSE(p.has_value());
+          EXPECT_EQ(why, "the JPEG file ends before the picture does");
+        } else {
+          shown = true;
+          ASSERT_TRUE(p.has_value()) << why;
+          // Only the finer bits of coefficients are missing: a few levels on this grain of +-20, the
+          // worst case for them.
+          for (const double m : Difference(p->pixels, all->pixels).mean) EXPECT_LT(m, 8.0);
+        }
       }
+      EXPECT_TRUE(shown && refused);
       // Bytes changed inside the scans: the scans go out of step, so whatever comes out is
       // garbage, but it comes out whole, or not at all.
       for (const double at : {0.2, 0.5, 0.7, 0.9}) {
@@ -548,6 +582,130 @@ TEST(DecodeJpeg, HarmlessWarningsLeaveThePictureShown) {
     const std::optional<JpegPicture> p = DecodeAt(c.bytes, 1, &why);
     ASSERT_TRUE(p.has_value()) << why;
     EXPECT_EQ(p->pixels, whole->pixels);
+  }
+}
+
+// --- Files cut short, and data that cannot fill its picture ------------------------------
+
+// Little-endian fields, each of the given byte count.
+std::string Fields(std::initializer_list<std::pair<int, uint32_t>> fields) {
+  std::string out;
+  for (const auto& [bytes, value] : fields)
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A run-length coded BMP of w x h, 8 or 4 bits a pixel, with a grey palette over the given data.
+std::string RleBmp(uint32_t w, uint32_t h, std::string_view data, uint32_t bits = 8) {
+  const uint32_t colours = 1u << bits;
+  std::string palette;
+  for (uint32_t i = 0; i < colours; ++i) palette += Fields({{1, i}, {1, i}, {1, i}, {1, 0}});
+  const uint32_t offset = 14 + 40 + static_cast<uint32_t>(palette.size());
+  return "BM" +
+         Fields({{4, offset + static_cast<uint32_t>(data.size())},
+                 {4, 0},
+                 {4, offset},
+                 {4, 40},
+                 {4, w},
+                 {4, h},
+                 {2, 1},
+                 {2, bits},
+                 {4, bits == 8 ? 1u : 2u},
+                 {4, static_cast<uint32_t>(data.size())},
+                 {4, 2835},
+                 {4, 2835},
+                 {4, colours},
+                 {4, 0}}) +
+         palette + std::string(data);
+}
+
+class CutFilesTest : public mv::testing::TempDrive {};
+
+// A picture is shown when every pixel of it comes from the file, whatever is cut after that, and
+// refused, with the reason, where pixels would be made up: the same in the whole-file decode, the
+// show's (a JPEG streamed from the file) and a thumbnail's reduced one. A header that claims a
+// picture far larger than its data fills is refused before the picture is allocated.
+TEST_F(CutFilesTest, ShownWhenTheirDataGivesEveryPixel) {
+  const std::string baseline = FixtureBytes("card_baseline.jpg"),
+                    progressive = FixtureBytes("card_progressive.jpg");
+  const std::string gif = FixtureBytes("card_transparent.gif"), rle = FixtureBytes("card_8bit_rle.bmp"),
+                    wmf = FixtureBytes("shapes.wmf");
+  const std::vector<ScanStart> scans = ScanStarts(progressive);
+  ASSERT_EQ(scans.size(), 10u);
+  ASSERT_TRUE(!scans[4].refinement && scans[5].refinement && scans.back().refinement);
+  const std::string no_eoi = baseline.substr(0, baseline.size() - 2);
+  // 4-bit pixels given one by one, 3 then 5 (padded to a word), then a run for the second row.
+  const std::string absolute =
+      RleBmp(8, 2, std::string("\0\x03\x12\x30\0\x05\x45\x67\x80\0\0\0\x08\x11\0\x01", 16), 4);
+  constexpr uint32_t kHuge = 8224;
+  // One frame of 8224 x 8224 over 5 bytes of data.
+  const std::string tiny_gif = "GIF89a" + Fields({{2, kHuge}, {2, kHuge}, {1, 0x80}, {2, 0}}) +
+                               std::string("\0\0\0\xFF\xFF\xFF,", 7) +
+                               Fields({{4, 0}, {2, kHuge}, {2, kHuge}, {1, 0}, {1, 2}, {1, 5}}) +
+                               std::string("\x84\x8F\xA9\xCB\x0D\0;", 7);
+  // A placeable WMF of 8224 x 8224 pixels whose records draw nothing.
+  const std::string empty_wmf =
+      Fields({{4, 0x9AC6CDD7}, {2, 0}, {2, 0}, {2, 0}, {2, kHuge}, {2, kHuge}, {2, 96}, {4, 0}, {2, 0}}) +
+      Fields({{2, 1}, {2, 9}, {2, 0x300}, {4, 9 + 3 + 5}, {2, 0}, {4, 5}, {2, 0}}) +
+      Fields({{4, 5}, {2, 0x0103}, {2, 8}, {2, 0}}) + Fields({{4, 3}, {2, 0}});
+
+  const std::string ends = " file ends before the picture does";
+  const std::string short_data = " picture's data ends before its last pixel";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string why;             // empty: shown
+    const std::string* whole{};  // shown as this file is
+    int tolerance = 0;           // per channel, against it
+  } cases[] = {
+      {"JPEG without its end marker", no_eoi, "", &baseline},
+      {"JPEG ending inside a comment", no_eoi + std::string("\xFF\xFE\x01\x00 a comment", 14), "", &baseline},
+      {"progressive JPEG cut inside its last scan", progressive.substr(0, scans.back().at + 12), "",
+       &progressive, 2},
+      {"progressive JPEG without its refinement scans", progressive.substr(0, scans[5].at), "", &progressive,
+       24},
+      {"JPEG cut in its scan", baseline.substr(0, baseline.size() / 2), "the JPEG" + ends},
+      {"progressive JPEG cut inside a first scan", progressive.substr(0, scans[4].at + 20),
+       "the JPEG" + ends},
+      {"progressive JPEG cut before a first scan", progressive.substr(0, scans[4].at), "the JPEG" + ends},
+      {"GIF without its trailer", gif.substr(0, gif.size() - 1), "", &gif},
+      {"GIF cut after its frame's last code", gif.substr(0, gif.size() - 2), "", &gif},
+      {"GIF frame cut short", FixtureBytes("truncated.gif"), "the GIF" + ends},
+      {"GIF of 8224 x 8224 over 5 bytes", tiny_gif, "the GIF" + short_data},
+      {"run-length BMP without its end mark", rle.substr(0, rle.size() - 2), "", &rle},
+      {"4-bit run-length BMP of pixels given one by one", absolute, "", &absolute},
+      {"4-bit run-length BMP cut in its last row", absolute.substr(0, absolute.size() - 3), "the BMP" + ends},
+      {"run-length BMP cut inside its runs", rle.substr(0, rle.size() - 40), "the BMP" + ends},
+      {"run-length BMP ended early", RleBmp(4, 2, std::string("\x04\x01\0\0\x02\x03\0\x01", 8)),
+       "the BMP" + short_data},
+      {"run-length BMP moving past pixels",
+       RleBmp(4, 1, std::string("\x01\x01\0\x02\x02\0\x01\x02\0\x01", 10)), "the BMP" + short_data},
+      {"run-length BMP of 8224 x 8224 over 4 bytes", RleBmp(kHuge, kHuge, std::string("\xFF\x01\0\x01", 4)),
+       "the BMP" + short_data},
+      {"BMP rows cut short", FixtureBytes("truncated.bmp"), "the BMP" + ends},
+      {"WMF without its end record", wmf.substr(0, wmf.size() - 6), "", &wmf},
+      {"WMF cut inside a record", wmf.substr(0, wmf.size() - 10), "the WMF" + ends},
+      {"WMF of 8224 x 8224 drawing nothing", empty_wmf, "the WMF picture draws nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("picture", c.bytes);
+    std::string why, streamed_why;
+    const std::optional<DecodedPicture> p = DecodeForDrawing(c.bytes, DecodeOptions{}, &why);
+    const std::optional<DecodedPicture> streamed =
+        LoadForDrawing(c_ / "picture", DecodeOptions{}, &streamed_why);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(streamed_why, c.why);
+    EXPECT_EQ(DecodePicture(c.bytes).has_value(), c.why.empty());
+    DecodeOptions thumbnail;
+    thumbnail.drawn = [](QSize own) { return own / 4; };
+    EXPECT_EQ(DecodeForDrawing(c.bytes, thumbnail).has_value(), c.why.empty());
+    if (!c.why.empty()) continue;
+    const std::optional<DecodedPicture> whole = DecodeForDrawing(*c.whole, DecodeOptions{});
+    ASSERT_TRUE(whole && p && streamed);
+    ASSERT_EQ(p->pixels.size(), whole->pixels.size());
+    EXPECT_LE(Difference(p->pixels, whole->pixels).max, c.tolerance);
+    EXPECT_EQ(streamed->pixels, p->pixels);
   }
 }
 

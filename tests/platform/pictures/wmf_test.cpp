@@ -320,9 +320,10 @@ TEST_F(WmfTest, MalformedRecordsAreSkippedSafely) {
 }
 
 TEST_F(WmfTest, ManySavedStatesStayBounded) {
-  // 100000 SaveDC records: the saved states stay capped.
+  // 100000 SaveDC records, then a rectangle: the saved states stay capped.
   std::string wmf = Metafile({});
   for (int i = 0; i < 100000; ++i) wmf += std::string("\x03\x00\x00\x00\x1E\x00", 6);
+  wmf += std::string("\x07\x00\x00\x00\x1B\x04\x0A\x00\x0A\x00\x00\x00\x00\x00", 14);
   EXPECT_TRUE(DecodePicture(wmf).has_value());
 }
 

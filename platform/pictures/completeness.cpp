@@ -1,0 +1,173 @@
+#include "platform/pictures/completeness.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace mv::pictures {
+namespace {
+
+uint32_t Le16(std::string_view d, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
+                               (static_cast<unsigned char>(d[at + 1]) << 8));
+}
+uint32_t Le32(std::string_view d, size_t at) {
+  return Le16(d, at) | (Le16(d, at + 2) << 16);
+}
+
+constexpr uint32_t kRle8 = 1, kRle4 = 2;
+
+// The pixels of the picture a run-length coded picture's runs write, from `at` on. The reader
+// lets a run past a row's end spill over pixels already written; only the row's own count.
+Fill RleFill(std::string_view d, size_t at, uint64_t width, uint64_t height, uint32_t compression) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
+  const uint64_t all = width * height;
+  uint64_t x = 0, y = 0, written = 0;
+  auto write = [&](uint64_t n) {
+    written += std::min(width, x + n) - std::min(width, x);
+    x += n;
+  };
+  for (size_t i = at; written < all;) {
+    if (y >= height) return Fill::kDataEnds;
+    if (i + 2 > d.size()) return Fill::kFileEnds;
+    const unsigned count = byte(i), value = byte(i + 1);
+    i += 2;
+    if (count > 0) {
+      write(count);
+    } else if (value == 0) {  // end of the row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of the picture
+      return Fill::kDataEnds;
+    } else if (value == 2) {  // move on by dx, dy
+      if (i + 2 > d.size()) return Fill::kFileEnds;
+      x += byte(i);
+      y += byte(i + 1);
+      i += 2;
+    } else {  // `value` pixels given one by one, padded to a word
+      const size_t bytes = compression == kRle8 ? value : (value + 1) / 2;
+      if (bytes + (bytes & 1) > d.size() - i) return Fill::kFileEnds;
+      write(value);
+      i += bytes + (bytes & 1);
+    }
+  }
+  return Fill::kWhole;
+}
+
+}  // namespace
+
+Fill BmpFill(std::string_view d) {
+  if (d.size() < 14 + 16) return Fill::kFileEnds;
+  const uint32_t offset = Le32(d, 10), header = Le32(d, 14);
+  uint64_t width, height, bits, compression = 0;
+  if (header == 12) {
+    width = Le16(d, 18);
+    height = Le16(d, 20);
+    bits = Le16(d, 24);
+  } else if (header >= 40 && d.size() >= 14 + 40) {
+    width = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(d, 18)))));
+    height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(d, 22)))));
+    bits = Le16(d, 28);
+    compression = Le32(d, 30);
+  } else {
+    return Fill::kFileEnds;
+  }
+  if (offset > d.size()) return Fill::kFileEnds;
+  if ((compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4))
+    return RleFill(d, offset, width, height, compression);
+  if (compression != 0 && compression != 3 && compression != 6) return Fill::kWhole;  // not read
+  const uint64_t row = (width * bits + 31) / 32 * 4;
+  return row * height <= d.size() - offset ? Fill::kWhole : Fill::kFileEnds;
+}
+
+namespace {
+
+// The pixels the LZW codes of the data sub-blocks from `at` on yield, as Qt's reader counts them
+// out, until `needed` are reached.
+Fill LzwFill(std::string_view d, size_t at, unsigned min_code_size, uint64_t needed) {
+  constexpr int kMaxCodes = 4096;
+  if (min_code_size > 12) return Fill::kDamaged;
+  const int clear = 1 << min_code_size, end = clear + 1;
+  int code_size = static_cast<int>(min_code_size) + 1, next = clear + 2, grow_at = 2 * clear;
+  bool need_first = true;
+  uint32_t previous = 0;            // the pixels the previous code yielded
+  uint16_t length[kMaxCodes] = {};  // the pixels each table entry yields
+  uint64_t pixels = 0;
+  uint32_t bits = 0;
+  int held = 0;
+  for (size_t i = at;;) {
+    if (pixels >= needed) return Fill::kWhole;
+    if (i >= d.size()) return Fill::kFileEnds;
+    const size_t block = static_cast<unsigned char>(d[i++]);
+    if (block == 0) return Fill::kDataEnds;
+    for (size_t k = 0; k < block; ++k, ++i) {
+      if (pixels >= needed) return Fill::kWhole;
+      if (i >= d.size()) return Fill::kFileEnds;
+      bits |= uint32_t{static_cast<unsigned char>(d[i])} << held;
+      held += 8;
+      while (held >= code_size) {
+        const int code = static_cast<int>(bits & ((1u << code_size) - 1));
+        bits >>= code_size;
+        held -= code_size;
+        if (code == clear) {
+          code_size = static_cast<int>(min_code_size) + 1;
+          next = clear + 2;
+          grow_at = 2 * clear;
+          need_first = true;
+          continue;
+        }
+        if (code == end) return pixels >= needed ? Fill::kWhole : Fill::kDataEnds;
+        uint32_t n;
+        if (need_first) {
+          // A first code that is no colour would build the table on nothing.
+          if (code > clear) return Fill::kDamaged;
+          n = 1;
+          need_first = false;
+        } else {
+          if (code > next) return Fill::kDamaged;
+          n = code == next ? previous + 1 : code < clear ? 1 : length[code];
+          if (next < kMaxCodes) {
+            length[next++] = static_cast<uint16_t>(std::min<uint32_t>(previous + 1, kMaxCodes));
+            if (next >= grow_at && grow_at < kMaxCodes) {
+              grow_at *= 2;
+              ++code_size;
+            }
+          }
+        }
+        previous = n;
+        pixels += n;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Fill GifFirstFrameFill(std::string_view d) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
+  if (d.size() < 13) return Fill::kFileEnds;
+  size_t i = 13;
+  if (at(10) & 0x80) i += 3u << ((at(10) & 7) + 1);
+  while (i < d.size()) {
+    if (at(i) == 0x21) {  // an extension: its label, then data sub-blocks
+      for (i += 2;; i += 1 + at(i)) {
+        if (i >= d.size()) return Fill::kFileEnds;
+        if (at(i) == 0) break;
+      }
+      ++i;
+    } else if (at(i) == 0x2C) {
+      if (i + 11 > d.size()) return Fill::kFileEnds;
+      const uint64_t width = Le16(d, i + 5), height = Le16(d, i + 7);
+      const unsigned flags = at(i + 9);
+      i += 10;
+      if (flags & 0x80) i += 3u << ((flags & 7) + 1);
+      if (i >= d.size()) return Fill::kFileEnds;
+      return LzwFill(d, i + 1, at(i), width * height);
+    } else {
+      return at(i) == 0x3B ? Fill::kDataEnds : Fill::kDamaged;  // the trailer before any frame
+    }
+  }
+  return Fill::kFileEnds;
+}
+
+}  // namespace mv::pictures
