@@ -173,6 +173,30 @@ INSTANTIATE_TEST_SUITE_P(Scales, ShowOnDesktop,
                                   std::to_string(i.param.dpi) + "dpi";
                          });
 
+// The settings window keeps the desktop's scale: twice its size on a desktop at 200%.
+TEST_F(ShowEndToEnd, TheSettingsWindowScalesWithTheDesktop) {
+  bool no_x = false;
+  auto size_at = [&](int dpi) {
+    testing::WindowSize size;
+    testing::Xvfb xvfb("2048x1536x24");
+    no_x = no_x || xvfb.display().empty();
+    if (no_x || !testing::SetDesktopDpi(xvfb.display(), dpi)) return size;
+    testing::Child settings({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/c"}, ChildEnv(xvfb));
+    testing::WaitUntil(
+        [&] {
+          size = testing::MappedWindowSize(xvfb.display(), std::string(kSettingsCaption));
+          return size.width > 0;
+        },
+        testing::kPatience, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    return size;
+  };
+  const testing::WindowSize plain = size_at(96), scaled = size_at(192);
+  if (no_x) GTEST_SKIP() << "no Xvfb";
+  ASSERT_GT(plain.width, 0) << "no settings window";
+  EXPECT_EQ(scaled.width, 2 * plain.width);
+  EXPECT_EQ(scaled.height, 2 * plain.height);
+}
+
 // Whether the process has a thread whose name starts with `prefix`.
 bool HasThread(pid_t pid, std::string_view prefix) {
   std::error_code ec;
