@@ -5,6 +5,7 @@
 
 #include "engine/display_window.h"
 #include "engine/startup.h"
+#include "platform/toolkit/screen_scale.h"
 #include "platform/toolkit/toolkit.h"
 #include "windows/settings_window.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     if (i > 1) command += ' ';
     command += argv[i];
   }
+  if (mv::DrawsAtScreenPixels(mv::ModeLetter(command))) mv::tk::UseScreenPixels();
   QApplication app(argc, argv);
   mv::Program program;
   std::unique_ptr<mv::DisplayWindow> show;

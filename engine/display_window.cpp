@@ -15,6 +15,7 @@
 #include "platform/system/memory.h"
 #include "platform/system/numbers.h"
 #include "platform/system/verbose.h"
+#include "platform/toolkit/screen_scale.h"
 #include "platform/winmgr/winmgr.h"
 #include "transitions/transition_table.h"
 
@@ -79,7 +80,7 @@ DisplayWindow::DisplayWindow(Program& program)
   lbl_Seq.SetTransparent(true);
   lbl_Seq.SetFitInk(false);
   lbl_Seq.SetAutoSize(true);
-  lbl_Seq.SetFont(kCaptionFont, kCaptionFontPx);
+  lbl_Seq.SetFont(kCaptionFont, tk::DesktopTextPx(kCaptionFontPx));
   lbl_Seq.Move(kCaptionInsetTwips / tk::TwipsPerPixelX, kCaptionInsetTwips / tk::TwipsPerPixelY);
   lbl_Seq.SetCaption("99/99");
 

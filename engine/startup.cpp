@@ -76,6 +76,10 @@ std::string ModeLetter(std::string_view command) {
   return letter;
 }
 
+bool DrawsAtScreenPixels(std::string_view mode) {
+  return mode.empty() || mode == "S" || mode == "P";
+}
+
 int32_t PreviewHandle(std::string_view command) {
   std::string_view t = command.substr(CharOffset(command, 4));
   while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r'))

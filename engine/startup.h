@@ -26,6 +26,9 @@ inline constexpr std::string_view kTooFewPicturesMessage = "画像ﾌｧｲﾙ�
 
 // The mode letter: the command line's second character, upper-cased; "" when it is shorter.
 std::string ModeLetter(std::string_view command);
+// Whether the mode's windows take the screen's own pixels: the show and the preview draw pictures
+// pixel for pixel, while the settings and password windows scale with the desktop.
+bool DrawsAtScreenPixels(std::string_view mode);
 // The preview's host window: the leading decimal number from the fourth character on, rounded;
 // 0 when there is none (or it does not fit 32 bits).
 int32_t PreviewHandle(std::string_view command);

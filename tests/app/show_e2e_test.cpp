@@ -1,10 +1,12 @@
 // The whole program under Xvfb: a data folder with two pictures, "/s", the first transition's
-// NEW picture on the screen where the composition puts it, and a key that ends the show.
+// NEW picture on the screen where the composition puts it, on unscaled and scaled desktops, and a
+// key that ends the show.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -26,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr uint32_t kBack = 0x203040;  // 0xRRGGBB, as screenshots read
 constexpr uint32_t kQuadrant[4] = {0xC80000, 0x00C800, 0x0000C8, 0xC8C800};
 
@@ -88,9 +89,22 @@ class ShowEndToEnd : public testing::TempDrive {
   fs::path runtime_;
 };
 
-TEST_F(ShowEndToEnd, ShowsTheFirstNewPictureAndEndsOnAKey) {
-  testing::Xvfb xvfb("1024x768x24");
+// A screen and the desktop's scale (Xft.dpi: 96 unscaled, 144 at 150%, 192 at 200%). The show
+// draws in the screen's own pixels, so every scale gives the same frames.
+struct Desktop {
+  int width, height, dpi;
+  friend std::ostream& operator<<(std::ostream& os, const Desktop& d) {
+    return os << d.width << "x" << d.height << " at " << d.dpi << " dpi";
+  }
+};
+
+class ShowOnDesktop : public ShowEndToEnd, public ::testing::WithParamInterface<Desktop> {};
+
+TEST_P(ShowOnDesktop, ShowsTheFirstNewPictureAsComposedAndEndsOnAKey) {
+  const Desktop desk = GetParam();
+  testing::Xvfb xvfb(std::to_string(desk.width) + "x" + std::to_string(desk.height) + "x24");
   if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(testing::SetDesktopDpi(xvfb.display(), desk.dpi));
 
   // Picture 1: wider than tall, one colour. Picture 2: 160 x 240 in four quadrants, which the fit
   // doubles to 320 x 480 at x = 160 in the 640 x 480 area.
@@ -110,41 +124,77 @@ TEST_F(ShowEndToEnd, ShowsTheFirstNewPictureAndEndsOnAKey) {
   env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
   testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, env);
 
-  // Display is centred: (192, 144); the picture lands at (352, 144) .. (671, 623).
-  const int left = (kScreenW - 640) / 2 + 160, top = (kScreenH - 480) / 2;
-  struct Probe {
-    int x, y;
-    uint32_t want;
+  // The display area is centred on the screen; the picture stands 160 pixels into it.
+  const int top = (desk.height - 480) / 2, left = (desk.width - 640) / 2 + 160;
+  auto want = [&](int x, int y) {
+    const int u = x - left, v = y - top;
+    if (u < 0 || u >= 320 || v < 0 || v >= 480) return kBack;
+    return kQuadrant[(u >= 160) + 2 * (v >= 240)];
   };
-  const Probe probes[] = {
-      {left, top, kQuadrant[0]},
-      {left + 80, top + 120, kQuadrant[0]},
-      {left + 240, top + 120, kQuadrant[1]},
-      {left + 80, top + 360, kQuadrant[2]},
-      {left + 240, top + 360, kQuadrant[3]},
-      {left + 319, top + 479, kQuadrant[3]},
-      {left + 159, top + 239, kQuadrant[0]},
-      {left + 160, top + 240, kQuadrant[3]},
-      {left - 1, top + 200, kBack},    // Display's background beside the picture
-      {left + 320, top + 200, kBack},  // and on the other side
-      {100, 400, kBack},               // the window around Display
-  };
+  // From the display area's top row down, every pixel of the screen; the caption stands above.
   std::vector<uint32_t> shot;
   const int off =
-      testing::WaitForScreen(xvfb.display(), kScreenW, kScreenH, [&](const std::vector<uint32_t>& now) {
+      testing::WaitForScreen(xvfb.display(), desk.width, desk.height, [&](const std::vector<uint32_t>& now) {
         shot = now;
         int wrong = 0;
-        for (const Probe& p : probes) wrong += now[size_t(p.y) * kScreenW + p.x] != p.want;
+        for (int y = top; y < desk.height; ++y)
+          for (int x = 0; x < desk.width; ++x) wrong += now[size_t(y) * desk.width + x] != want(x, y);
         return wrong;
       });
   ASSERT_EQ(off, 0) << "the second picture never stood composed on the screen";
-  for (const Probe& p : probes) EXPECT_EQ(shot[size_t(p.y) * kScreenW + p.x], p.want) << p.x << "," << p.y;
+
+  // The caption's text is 13 pixels high on an unscaled desktop and grows with the desktop's scale.
+  int ink_top = top, ink_bottom = -1;
+  for (int y = 0; y < top; ++y)
+    for (int x = 0; x < desk.width; ++x)
+      if (shot[size_t(y) * desk.width + x] != kBack) {
+        ink_top = std::min(ink_top, y);
+        ink_bottom = y;
+      }
+  const double font_px = 13.0 * desk.dpi / 96;
+  EXPECT_GE(ink_bottom - ink_top + 1, 0.8 * font_px)
+      << "caption ink in rows " << ink_top << ".." << ink_bottom;
+  EXPECT_LE(ink_bottom - ink_top + 1, 1.25 * font_px)
+      << "caption ink in rows " << ink_top << ".." << ink_bottom;
 
   const fs::path hand_over = runtime_ / "marovinta" / "Master.bmp";
   EXPECT_TRUE(fs::exists(hand_over));
   ASSERT_TRUE(testing::SendSpaceKey(xvfb.display(), "Marovinta_Main"));
   EXPECT_EQ(show.Wait(), 0);
   EXPECT_FALSE(fs::exists(hand_over));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ShowOnDesktop,
+                         ::testing::Values(Desktop{1024, 768, 96}, Desktop{1024, 768, 144},
+                                           Desktop{1024, 768, 192}, Desktop{2048, 1536, 96},
+                                           Desktop{2048, 1536, 192}),
+                         [](const auto& i) {
+                           return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) + "_" +
+                                  std::to_string(i.param.dpi) + "dpi";
+                         });
+
+// The settings window keeps the desktop's scale: twice its size on a desktop at 200%.
+TEST_F(ShowEndToEnd, TheSettingsWindowScalesWithTheDesktop) {
+  bool no_x = false;
+  auto size_at = [&](int dpi) {
+    testing::FoundWindow size;
+    testing::Xvfb xvfb("2048x1536x24");
+    no_x = no_x || xvfb.display().empty();
+    if (no_x || !testing::SetDesktopDpi(xvfb.display(), dpi)) return size;
+    testing::Child settings({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/c"}, ChildEnv(xvfb));
+    testing::WaitUntil(
+        [&] {
+          size = testing::FindWindow(xvfb.display(), std::string(kSettingsCaption)).value_or(size);
+          return size.viewable;
+        },
+        testing::kPatience, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    return size;
+  };
+  const testing::FoundWindow plain = size_at(96), scaled = size_at(192);
+  if (no_x) GTEST_SKIP() << "no Xvfb";
+  ASSERT_GT(plain.width, 0) << "no settings window";
+  EXPECT_EQ(scaled.width, 2 * plain.width);
+  EXPECT_EQ(scaled.height, 2 * plain.height);
 }
 
 // Whether the process has a thread whose name starts with `prefix`.
@@ -264,11 +314,13 @@ TEST_F(ShowEndToEnd, EndsAtOnceAfterTheStartUpMessage) {
 
 // --- On a desktop with a window manager and a task bar ------------------------------------
 
+constexpr int kScreenW = 1024, kScreenH = 768;
+
 // A window manager with a task bar at the bottom of the screen, in its default setup (a home of
 // its own holds no preferences), ready once it manages the screen and its task bar stands.
-class Desktop {
+class ManagedDesktop {
  public:
-  Desktop(const testing::Xvfb& xvfb, const std::filesystem::path& home)
+  ManagedDesktop(const testing::Xvfb& xvfb, const std::filesystem::path& home)
       : manager_({testing::ProgramPath("icewm")}, {"DISPLAY=" + xvfb.display(), "HOME=" + home.string()}) {
     ready_ = WaitUntil([&] {
       return testing::WindowManagerReady(xvfb.display()) &&
@@ -299,10 +351,10 @@ std::vector<std::string> InTaskBar(const std::string& display, pid_t pid) {
 // while it runs, lists itself in no task bar, and keeps every key from the window that had the
 // focus.
 TEST_F(ShowEndToEnd, CoversTheDesktopOfAWindowManager) {
-  if (!Desktop::Installed()) GTEST_SKIP() << "no icewm";
+  if (!ManagedDesktop::Installed()) GTEST_SKIP() << "no icewm";
   testing::Xvfb xvfb("1024x768x24");
   if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
-  const Desktop desktop(xvfb, base_);
+  const ManagedDesktop desktop(xvfb, base_);
   ASSERT_TRUE(desktop.ready()) << "the window manager and its task bar never came up";
 
   // The terminal the user worked in: it has the focus, and a key does reach it.
@@ -351,10 +403,10 @@ TEST_F(ShowEndToEnd, CoversTheDesktopOfAWindowManager) {
 }
 
 TEST_F(ShowEndToEnd, TheSettingsWindowIsInNoTaskBar) {
-  if (!Desktop::Installed()) GTEST_SKIP() << "no icewm";
+  if (!ManagedDesktop::Installed()) GTEST_SKIP() << "no icewm";
   testing::Xvfb xvfb("1024x768x24");
   if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
-  const Desktop desktop(xvfb, base_);
+  const ManagedDesktop desktop(xvfb, base_);
   ASSERT_TRUE(desktop.ready()) << "the window manager and its task bar never came up";
 
   WriteDataFolder(PlainPictures());

@@ -15,6 +15,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
+#include "tests/support/x_desktop.h"
 #include "tests/support/x_session.h"
 
 namespace mv {
@@ -74,12 +75,15 @@ TEST(Preview, ShowsExactlyOnePictureAtTheTopLeft) {
   }
 }
 
-// The real program inside a real host window on a private X server.
-class PreviewInHost : public testing::DataFolderTest {};
+// The real program inside a real host window on a private X server, on an unscaled desktop and on
+// desktops scaled to 150% and 200% (Xft.dpi): the host's pixels are the picture's pixels at every
+// scale.
+class PreviewInHost : public testing::DataFolderTest, public ::testing::WithParamInterface<int> {};
 
-TEST_F(PreviewInHost, DrawsIntoTheHostAndEndsWithIt) {
+TEST_P(PreviewInHost, DrawsIntoTheHostAndEndsWithIt) {
   testing::Xvfb xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(testing::SetDesktopDpi(xvfb.display(), GetParam()));
   testing::XHost host(xvfb.display(), 152, 112);
   ASSERT_NE(host.id(), 0u);
 
@@ -94,8 +98,8 @@ TEST_F(PreviewInHost, DrawsIntoTheHostAndEndsWithIt) {
         for (int k = 0; k < kPreviewPictures && !px.empty() && shown < 0; ++k) {
           const QImage want = Picture(k);
           bool same = true;
-          for (int y = 0; y < 112 && same; y += 7)
-            for (int x = 0; x < 152 && same; x += 7)
+          for (int y = 0; y < 112 && same; ++y)
+            for (int x = 0; x < 152 && same; ++x)
               same = px[size_t(y) * 152 + x] == (want.pixel(x, y) & 0xFFFFFF);
           if (same) shown = k;
         }
@@ -108,6 +112,9 @@ TEST_F(PreviewInHost, DrawsIntoTheHostAndEndsWithIt) {
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_FALSE(std::filesystem::exists(Data("")));  // the preview reads no settings
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, PreviewInHost, ::testing::Values(96, 144, 192),
+                         [](const auto& i) { return std::to_string(i.param) + "dpi"; });
 
 // The program as the host starts it, headless.
 class ProgramRun : public testing::DataFolderTest {

@@ -76,6 +76,18 @@ Window FindNamed(Display* d, Window parent, const std::string& name) {
 
 }  // namespace
 
+bool SetDesktopDpi(const std::string& display, int dpi) {
+  const DisplayPtr d = Open(display);
+  if (!d) return false;
+  // The resource database lives on the root window, where xrdb -load puts it.
+  const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+  XChangeProperty(d.get(), DefaultRootWindow(d.get()), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(d.get(), False);
+  return true;
+}
+
 std::string ProgramPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "");

@@ -1,5 +1,5 @@
-// A desktop with a window manager, seen as other programs on it see it: the manager's start-up,
-// the windows its task bar lists, and plain windows of another client (kept apart from Qt and
+// A desktop as other programs on it see it: the text scale it publishes, the window manager's
+// start-up, the windows its task bar lists, and plain windows of another client (kept apart from Qt and
 // GoogleTest, whose names the X11 headers' macros would clash with).
 #pragma once
 
@@ -11,6 +11,11 @@
 #include <vector>
 
 namespace mv::testing {
+
+// Publishes the desktop's text scale as the X resource Xft.dpi (96 unscaled, 192 at 200%), for
+// programs that connect afterwards; the server must not reset when its clients leave. False when
+// the display cannot be opened.
+bool SetDesktopDpi(const std::string& display, int dpi);
 
 // The full path of a program found on PATH; empty when there is none.
 std::string ProgramPath(const std::string& name);
