@@ -3,11 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
 #include <QImageReader>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/qt_color.h"
+#include "platform/pictures/cancellable.h"
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
@@ -136,9 +134,9 @@ bool SizeAllowed(QSize s, int64_t max_pixels) {
          int64_t{s.width()} * s.height() <= max_pixels;
 }
 
-std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
+std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels,
+                                   const std::atomic<bool>* cancelled) {
+  CancellableBuffer buffer(bytes, cancelled);
   if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
   QImageReader reader(&buffer, format);
   reader.setDecideFormatFromContent(false);
@@ -150,14 +148,17 @@ std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, i
   if (!SizeAllowed(QSize(std::abs(header.width()), std::abs(header.height())), max_pixels))
     return std::nullopt;
   QImage image;
-  if (!reader.read(&image) || image.isNull() || !SizeAllowed(image.size(), max_pixels)) return std::nullopt;
+  if (!reader.read(&image) || Cancelled(cancelled) || image.isNull() ||
+      !SizeAllowed(image.size(), max_pixels))
+    return std::nullopt;
   if (image.hasAlphaChannel() && std::strcmp(format, "gif") == 0)
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return ConvertInBands(image, QImage::Format_ARGB32, cancelled);
   // A BMP's fourth byte is no alpha for the pictures this shows.
-  return image.convertToFormat(QImage::Format_RGB32);
+  return ConvertInBands(image, QImage::Format_RGB32, cancelled);
 }
 
-std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels) {
+std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels,
+                                const std::atomic<bool>* cancelled) {
   auto u16 = [&](size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(dib[at]) |
                                  (static_cast<unsigned char>(dib[at + 1]) << 8));
@@ -190,7 +191,7 @@ std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels) {
   }
   file.append(dib);
   if (!BmpComplete(file)) return std::nullopt;
-  return DecodeWithQt(file, "bmp", max_pixels);
+  return DecodeWithQt(file, "bmp", max_pixels, cancelled);
 }
 
 namespace {
@@ -201,7 +202,8 @@ std::string OverTheLimit(int64_t max_pixels) {
 }
 
 // DecodePicture, with the reason for a failure in `why`.
-std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixels, std::string& why) {
+std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixels, std::string& why,
+                                       const std::atomic<bool>* cancelled = nullptr) {
   auto decoded = [&](std::optional<QImage> image, const char* kind) {
     if (!image) why = std::string("the ") + kind + " picture is damaged or " + OverTheLimit(max_pixels);
     return image;
@@ -212,7 +214,7 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
   };
   if (StartsWith(bytes, "BM")) {
     if (!BmpComplete(bytes)) return cut_short("BMP");
-    return decoded(DecodeWithQt(bytes, "bmp", max_pixels), "BMP");
+    return decoded(DecodeWithQt(bytes, "bmp", max_pixels, cancelled), "BMP");
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
     if (!GifFirstFrameComplete(bytes)) return cut_short("GIF");
@@ -223,13 +225,13 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
       why = "the GIF canvas is " + OverTheLimit(max_pixels);
       return std::nullopt;
     }
-    return decoded(DecodeWithQt(bytes, "gif", max_pixels), "GIF");
+    return decoded(DecodeWithQt(bytes, "gif", max_pixels, cancelled), "GIF");
   }
   if (StartsWith(bytes, "\xFF\xD8\xFF")) {
     if (!JpegComplete(bytes)) return cut_short("JPEG");
     return decoded(DecodeWithQt(bytes, "jpeg", max_pixels), "JPEG");
   }
-  if (LooksLikeWmf(bytes)) return decoded(RenderWmf(bytes, max_pixels), "WMF");
+  if (LooksLikeWmf(bytes)) return decoded(RenderWmf(bytes, max_pixels, cancelled), "WMF");
   why = bytes.empty() ? "the file is empty" : "not a BMP, GIF, JPEG or WMF file";
   return std::nullopt;
 }
@@ -307,19 +309,18 @@ std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const Dec
     return FromJpeg(DecodeJpeg(bytes, ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
   // The other kinds have no reduced decode: the decoded image is the only full-size copy.
   std::string refusal;
-  std::optional<QImage> image = DecodeWithReason(bytes, o.max_pixels, refusal);
+  std::optional<QImage> image = DecodeWithReason(bytes, o.max_pixels, refusal, o.cancelled);
+  // The background goes behind the picture in place; the image is then opaque.
+  if (image && image->hasAlphaChannel() && FillBehind(*image, gdi::ToQColor(o.back), o.cancelled))
+    image->reinterpretAsFormat(QImage::Format_RGB32);
+  // A cancelled decode may have stopped anywhere: its image is never used.
+  if (Cancelled(o.cancelled)) {
+    image.reset();
+    refusal = "cancelled";
+  }
   if (!image) {
     if (why) *why = std::move(refusal);
     return std::nullopt;
-  }
-  if (image->hasAlphaChannel()) {
-    // The background goes behind the picture in place; the image is then opaque.
-    {
-      QPainter p(&*image);
-      p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-      p.fillRect(image->rect(), gdi::ToQColor(o.back));
-    }
-    image->reinterpretAsFormat(QImage::Format_RGB32);
   }
   DecodedPicture out;
   out.width = out.span_width = image->width();
@@ -333,9 +334,9 @@ std::optional<DecodedPicture> LoadForDrawing(const std::filesystem::path& host, 
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host.c_str(), "rb"), &std::fclose);
   char magic[3] = {};
   if (!file || std::fread(magic, 1, 3, file.get()) != 3 || std::string_view(magic, 3) != kJpegMagic) {
-    std::optional<std::string> bytes = files::ReadHostFile(host, kMaxFileBytes);
+    std::optional<std::string> bytes = files::ReadHostFile(host, kMaxFileBytes, nullptr, o.cancelled);
     if (!bytes) {
-      if (why) *why = "the file cannot be read";
+      if (why) *why = Cancelled(o.cancelled) ? "cancelled" : "the file cannot be read";
       return std::nullopt;
     }
     return DecodeForDrawing(*bytes, o, why);

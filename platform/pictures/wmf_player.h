@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,8 +13,9 @@ namespace mv::pictures {
 bool LooksLikeWmf(std::string_view bytes);
 
 // The picture, transparent where nothing is drawn, at the pixel size its header gives; nullopt
-// when the header is bad or the size is zero or too large. Every record is bounds-checked;
-// unknown records are skipped.
-std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels);
+// when the header is bad or the size is zero or too large, and once `cancelled` turns true
+// (checked between records and rows). Every record is bounds-checked; unknown records are skipped.
+std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels,
+                                const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace mv::pictures
