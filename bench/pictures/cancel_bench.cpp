@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   const std::vector<Kind> kinds = {
       {"BMP 24-bit", put("big24.bmp", testing::BigBmp(w, h, 24))},
       {"BMP 8-bit", put("big8.bmp", testing::BigBmp(w, h, 8))},
+      {"BMP top-down", put("big_top_down.bmp", testing::BigBmp(w, h, 24, true))},
       {"GIF", put("big.gif", testing::BigGif(w, h))},
       {"WMF, 40 fills", put("big.wmf", testing::BigWmf(w, h, 40))},
       {"JPEG", put("big.jpg", testing::BigJpeg(w, h))},

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace mv::pictures {
 
@@ -11,16 +12,35 @@ CancellableBuffer::CancellableBuffer(std::string_view bytes, const std::atomic<b
   setData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
+void CancellableBuffer::Replace(qint64 at, std::string replacement) {
+  replaced_at_ = at;
+  replacement_ = std::move(replacement);
+}
+
 qint64 CancellableBuffer::readData(char* data, qint64 max) {
   if (Cancelled(cancelled_)) return -1;
-  return QBuffer::readData(data, max);
+  const qint64 from = pos();
+  const qint64 n = QBuffer::readData(data, max);
+  const qint64 end = replaced_at_ + static_cast<qint64>(replacement_.size());
+  for (qint64 i = std::max(from, replaced_at_); i < std::min(from + n, end); ++i)
+    data[i - from] = replacement_[static_cast<size_t>(i - replaced_at_)];
+  return n;
 }
+
+namespace {
+
+// The rows of about a megabyte of the image.
+int BandRows(const QImage& image) {
+  constexpr qsizetype kBandBytes = qsizetype{1} << 20;
+  return static_cast<int>(std::max<qsizetype>(1, kBandBytes / std::max<qsizetype>(1, image.bytesPerLine())));
+}
+
+}  // namespace
 
 bool ForEachBand(QImage& image, const std::atomic<bool>* cancelled,
                  const std::function<void(QImage& band, int top)>& paint) {
-  constexpr qsizetype kBandBytes = qsizetype{1} << 20;
   const qsizetype stride = image.bytesPerLine();
-  const int rows = static_cast<int>(std::max<qsizetype>(1, kBandBytes / std::max<qsizetype>(1, stride)));
+  const int rows = BandRows(image);
   uchar* const bits = image.bits();
   for (int top = 0; top < image.height(); top += rows) {
     if (Cancelled(cancelled)) return false;
@@ -48,6 +68,20 @@ std::optional<QImage> ConvertInBands(const QImage& image, QImage::Format format,
   });
   if (!ok) return std::nullopt;
   return out;
+}
+
+bool FlipInBands(QImage& image, const std::atomic<bool>* cancelled) {
+  const qsizetype stride = image.bytesPerLine();
+  const int rows = BandRows(image);
+  uchar* const bits = image.bits();
+  std::vector<uchar> held(static_cast<size_t>(stride));
+  for (int y = 0, z = image.height() - 1; y < z; ++y, --z) {
+    if (y % rows == 0 && Cancelled(cancelled)) return false;
+    std::memcpy(held.data(), bits + y * stride, held.size());
+    std::memcpy(bits + y * stride, bits + z * stride, held.size());
+    std::memcpy(bits + z * stride, held.data(), held.size());
+  }
+  return !Cancelled(cancelled);
 }
 
 bool FillBehind(QImage& argb32, const QColor& back, const std::atomic<bool>* cancelled) {

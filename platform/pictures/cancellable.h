@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace mv::pictures {
@@ -22,12 +23,16 @@ inline bool Cancelled(const std::atomic<bool>* cancelled) {
 class CancellableBuffer final : public QBuffer {
  public:
   CancellableBuffer(std::string_view bytes, const std::atomic<bool>* cancelled);
+  // The readers see `replacement` in place of the bytes from offset `at` on.
+  void Replace(qint64 at, std::string replacement);
 
  protected:
   qint64 readData(char* data, qint64 max) override;
 
  private:
   const std::atomic<bool>* cancelled_;
+  qint64 replaced_at_ = 0;
+  std::string replacement_;
 };
 
 // Calls `paint` for each band of about a megabyte of the image's rows, given as an image on those
@@ -39,6 +44,9 @@ bool ForEachBand(QImage& image, const std::atomic<bool>* cancelled,
 // The image in another format, converted band by band; nullopt when cancelled.
 std::optional<QImage> ConvertInBands(const QImage& image, QImage::Format format,
                                      const std::atomic<bool>* cancelled);
+
+// Turns the image's rows upside down in place, a band at a time; false when cancelled.
+bool FlipInBands(QImage& image, const std::atomic<bool>* cancelled);
 
 // Puts `back` behind an ARGB32 image's transparent parts, band by band; false when cancelled.
 bool FillBehind(QImage& argb32, const QColor& back, const std::atomic<bool>* cancelled);

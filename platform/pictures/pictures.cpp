@@ -137,19 +137,27 @@ bool SizeAllowed(QSize s, int64_t max_pixels) {
 std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels,
                                    const std::atomic<bool>* cancelled) {
   CancellableBuffer buffer(bytes, cancelled);
+  // Qt's reader turns a top-down BMP over in one step after its rows, the ones a cancel left
+  // unread too. Told that the rows run bottom-up, it leaves the turn to FlipInBands.
+  const bool top_down = std::strcmp(format, "bmp") == 0 && bytes.size() >= 26 && Le32(bytes, 14) >= 40 &&
+                        static_cast<int32_t>(Le32(bytes, 22)) < 0;
+  if (top_down) {
+    const uint32_t rows = 0u - Le32(bytes, 22);
+    buffer.Replace(22, {static_cast<char>(rows & 0xFF), static_cast<char>((rows >> 8) & 0xFF),
+                        static_cast<char>((rows >> 16) & 0xFF), static_cast<char>(rows >> 24)});
+  }
   if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
   QImageReader reader(&buffer, format);
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(false);
   reader.setAllocationLimit(kAllocationLimitMb);
   // The header's size first, so a huge picture is refused before anything is allocated.
-  // (A top-down BMP reports a negative height.)
   QSize header = reader.size();
   if (!SizeAllowed(QSize(std::abs(header.width()), std::abs(header.height())), max_pixels))
     return std::nullopt;
   QImage image;
   if (!reader.read(&image) || Cancelled(cancelled) || image.isNull() ||
-      !SizeAllowed(image.size(), max_pixels))
+      !SizeAllowed(image.size(), max_pixels) || (top_down && !FlipInBands(image, cancelled)))
     return std::nullopt;
   if (image.hasAlphaChannel() && std::strcmp(format, "gif") == 0)
     return ConvertInBands(image, QImage::Format_ARGB32, cancelled);

@@ -29,8 +29,8 @@ inline uint8_t Shade(int x, int y) {
 
 }  // namespace big_pictures_detail
 
-// A bottom-up BMP of 24 bits a pixel, or 8 with a grey palette.
-inline std::string BigBmp(int w, int h, int bits) {
+// A BMP of 24 bits a pixel, or 8 with a grey palette; its rows bottom-up or top-down.
+inline std::string BigBmp(int w, int h, int bits, bool top_down = false) {
   using namespace big_pictures_detail;
   const uint32_t colours = bits == 8 ? 256 : 0;
   const uint32_t row = (static_cast<uint32_t>(w) * bits / 8 + 3) & ~3u;
@@ -42,7 +42,7 @@ inline std::string BigBmp(int w, int h, int bits) {
   Put32(s, offset);
   Put32(s, 40);
   Put32(s, static_cast<uint32_t>(w));
-  Put32(s, static_cast<uint32_t>(h));
+  Put32(s, top_down ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h));
   Put16(s, 1);
   Put16(s, static_cast<uint32_t>(bits));
   for (int i = 0; i < 6; ++i) Put32(s, i == 4 ? colours : 0);  // compression .. important colours

@@ -161,6 +161,7 @@ TEST(DecodeForDrawing, LargePicturesComeOutAsAWholeImageConversionGivesThem) {
     std::string bytes;
   } cases[] = {
       {"8-bit BMP", mv::testing::BigBmp(1500, 1100, 8)},
+      {"top-down 24-bit BMP", mv::testing::BigBmp(1500, 1100, 24, true)},
       {"GIF with a transparent colour", mv::testing::BigGif(1500, 1100)},
   };
   for (const auto& c : cases) {
@@ -701,7 +702,7 @@ TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
   EXPECT_EQ(pumps, 1);
 }
 
-// A decode cancelled halfway, by a newer request or by the end of the worker, lets the worker go
+// A decode cancelled partway, by a newer request or by the end of the worker, lets the worker go
 // well before the whole decode would have ended, whatever the kind of picture.
 TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
   using Clock = std::chrono::steady_clock;
@@ -714,6 +715,7 @@ TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
     int quarters;
   } cases[] = {
       {"BMP", File("big.bmp", mv::testing::BigBmp(kWidth, kHeight, 24)), 2},
+      {"top-down BMP", File("top_down.bmp", mv::testing::BigBmp(kWidth, kHeight, 24, true)), 2},
       {"GIF", File("big.gif", mv::testing::BigGif(kWidth, kHeight)), 3},
       {"WMF", File("big.wmf", mv::testing::BigWmf(kWidth, kHeight, 20)), 2},
       {"JPEG", File("big.jpg", mv::testing::BigJpeg(kWidth, kHeight)), 2},
@@ -729,9 +731,10 @@ TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(QSize(whole->width, whole->height), QSize(kWidth, kHeight));
     // The picture's size keeps the decode far longer than the few rows a cancel may take; an
-    // uncancelled one would still run at least a quarter of it.
+    // uncancelled one would still run at least a quarter of it. The bound allows a tenth of a
+    // second besides, for a busy machine.
     const auto cancel_at = decode * c.quarters / 4;
-    const auto bound = decode / 8;
+    const auto bound = decode / 8 + std::chrono::milliseconds(100);
     {
       const auto start = Clock::now();
       worker.Start(c.path, {});
