@@ -330,8 +330,8 @@ class Player {
       painter_.setClipping(false);
   }
 
-  // Runs `paint`, a draw that stays within `box`, a band of about a megapixel at a time, so that
-  // a cancel stops a large one halfway. The clip stays as ApplyClip set it.
+  // Runs `paint`, a draw over `box`, a band of about a megapixel of rows at a time, so that a
+  // cancel stops a large one halfway. Within each band the clip stays as ApplyClip set it.
   template <class Paint>
   void InBands(const QRectF& box, Paint&& paint) {
     constexpr int64_t kBandPixels = int64_t{1} << 20;
