@@ -204,7 +204,8 @@ Listing ListFolder(std::string_view pattern, int attr) {
   return out;
 }
 
-std::optional<std::string> ReadHostFile(const fs::path& path, size_t max_bytes, std::string* why) {
+std::optional<std::string> ReadHostFile(const fs::path& path, size_t max_bytes, std::string* why,
+                                        const std::atomic<bool>* cancelled) {
   auto fail = [why](std::string reason) -> std::optional<std::string> {
     if (why) *why = std::move(reason);
     return std::nullopt;
@@ -215,10 +216,15 @@ std::optional<std::string> ReadHostFile(const fs::path& path, size_t max_bytes, 
   if (!S_ISREG(st.st_mode)) return fail("not a plain file");
   if (static_cast<uint64_t>(st.st_size) > max_bytes)
     return fail("larger than " + std::to_string(max_bytes) + " bytes");
+  // The string grows a chunk at a time, so its pages are touched (zeroed) only as they are read.
+  constexpr size_t kChunk = size_t{1} << 20;
+  const auto size = static_cast<size_t>(st.st_size);
   std::string data;
-  data.resize(static_cast<size_t>(st.st_size));
+  data.reserve(size);
   size_t got = 0;
-  while (got < data.size()) {
+  while (got < size) {
+    if (cancelled && cancelled->load(std::memory_order_relaxed)) return fail("cancelled");
+    data.resize(std::min(size, got + kChunk));
     ssize_t r = read(fd.get(), data.data() + got, data.size() - got);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;

@@ -2,6 +2,7 @@
 // settings window, and whole-file rewrites that never lose the old file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,11 +50,13 @@ struct Listing {
 Listing ListFolder(std::string_view pattern, int attr = kAttrNormal);
 
 // The whole content of a regular file, nullopt when it cannot be read or is longer than
-// max_bytes, with the reason in `why` when given. Never waits on a pipe or device.
+// max_bytes, with the reason in `why` when given. Never waits on a pipe or device. The host
+// form reads a megabyte at a time and gives up (nullopt) once `cancelled` turns true.
 std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes = size_t{1} << 28,
                                          std::string* why = nullptr);
 std::optional<std::string> ReadHostFile(const std::filesystem::path& path, size_t max_bytes = size_t{1} << 28,
-                                        std::string* why = nullptr);
+                                        std::string* why = nullptr,
+                                        const std::atomic<bool>* cancelled = nullptr);
 
 // Replaces the file with `bytes` through a temporary file in the same folder and a rename, so a
 // failure leaves the old file as it was; false on failure, with the reason in `why` when given.

@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/pictures/cancellable.h"
+
 namespace mv::pictures {
 namespace {
+
+// A walk of a picture's data looks at its cancel flag once in this many steps.
+constexpr uint32_t kStepsBetweenChecks = 1u << 16;
 
 uint32_t Le16(std::string_view d, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
@@ -19,7 +24,8 @@ constexpr uint32_t kRle8 = 1, kRle4 = 2;
 
 // The pixels of the picture a run-length coded picture's runs write, from `at` on. The reader
 // lets a run past a row's end spill over pixels already written; only the row's own count.
-Fill RleFill(std::string_view d, size_t at, uint64_t width, uint64_t height, uint32_t compression) {
+Fill RleFill(std::string_view d, size_t at, uint64_t width, uint64_t height, uint32_t compression,
+             const std::atomic<bool>* cancelled) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
   const uint64_t all = width * height;
   uint64_t x = 0, y = 0, written = 0;
@@ -27,8 +33,10 @@ Fill RleFill(std::string_view d, size_t at, uint64_t width, uint64_t height, uin
     written += std::min(width, x + n) - std::min(width, x);
     x += n;
   };
+  uint32_t steps = 0;
   for (size_t i = at; written < all;) {
     if (y >= height) return Fill::kDataEnds;
+    if (++steps % kStepsBetweenChecks == 0 && Cancelled(cancelled)) return Fill::kDataEnds;
     if (i + 2 > d.size()) return Fill::kFileEnds;
     const unsigned count = byte(i), value = byte(i + 1);
     i += 2;
@@ -56,7 +64,7 @@ Fill RleFill(std::string_view d, size_t at, uint64_t width, uint64_t height, uin
 
 }  // namespace
 
-Fill BmpFill(std::string_view d) {
+Fill BmpFill(std::string_view d, const std::atomic<bool>* cancelled) {
   if (d.size() < 14 + 16) return Fill::kFileEnds;
   const uint32_t offset = Le32(d, 10), header = Le32(d, 14);
   uint64_t width, height, bits, compression = 0;
@@ -74,7 +82,7 @@ Fill BmpFill(std::string_view d) {
   }
   if (offset > d.size()) return Fill::kFileEnds;
   if ((compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4))
-    return RleFill(d, offset, width, height, compression);
+    return RleFill(d, offset, width, height, compression, cancelled);
   if (compression != 0 && compression != 3 && compression != 6) return Fill::kWhole;  // not read
   const uint64_t row = (width * bits + 31) / 32 * 4;
   return row * height <= d.size() - offset ? Fill::kWhole : Fill::kFileEnds;
@@ -84,7 +92,8 @@ namespace {
 
 // The pixels the LZW codes of the data sub-blocks from `at` on yield, as Qt's reader counts them
 // out, until `needed` are reached.
-Fill LzwFill(std::string_view d, size_t at, unsigned min_code_size, uint64_t needed) {
+Fill LzwFill(std::string_view d, size_t at, unsigned min_code_size, uint64_t needed,
+             const std::atomic<bool>* cancelled) {
   constexpr int kMaxCodes = 4096;
   if (min_code_size > 12) return Fill::kDamaged;
   const int clear = 1 << min_code_size, end = clear + 1;
@@ -95,9 +104,11 @@ Fill LzwFill(std::string_view d, size_t at, unsigned min_code_size, uint64_t nee
   uint64_t pixels = 0;
   uint32_t bits = 0;
   int held = 0;
+  uint32_t blocks = 0;
   for (size_t i = at;;) {
     if (pixels >= needed) return Fill::kWhole;
     if (i >= d.size()) return Fill::kFileEnds;
+    if (++blocks % (kStepsBetweenChecks / 256) == 0 && Cancelled(cancelled)) return Fill::kDataEnds;
     const size_t block = static_cast<unsigned char>(d[i++]);
     if (block == 0) return Fill::kDataEnds;
     for (size_t k = 0; k < block; ++k, ++i) {
@@ -143,7 +154,7 @@ Fill LzwFill(std::string_view d, size_t at, unsigned min_code_size, uint64_t nee
 
 }  // namespace
 
-Fill GifFirstFrameFill(std::string_view d) {
+Fill GifFirstFrameFill(std::string_view d, const std::atomic<bool>* cancelled) {
   auto at = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
   if (d.size() < 13) return Fill::kFileEnds;
   size_t i = 13;
@@ -162,7 +173,7 @@ Fill GifFirstFrameFill(std::string_view d) {
       i += 10;
       if (flags & 0x80) i += 3u << ((flags & 7) + 1);
       if (i >= d.size()) return Fill::kFileEnds;
-      return LzwFill(d, i + 1, at(i), width * height);
+      return LzwFill(d, i + 1, at(i), width * height, cancelled);
     } else {
       return at(i) == 0x3B ? Fill::kDataEnds : Fill::kDamaged;  // the trailer before any frame
     }

@@ -4,6 +4,7 @@
 // would cost the memory of the whole picture for nothing.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 namespace mv::pictures {
@@ -19,10 +20,11 @@ enum class Fill {
 // A BMP file. Uncompressed rows must all be in the file. A run-length coded picture must give
 // every pixel by its runs: pixels it skips (moving on, or ending a row or the picture early)
 // have no colour in the file.
-Fill BmpFill(std::string_view file);
+// The walks of the data stop with kDataEnds once `cancelled` turns true: the decode is given up.
+Fill BmpFill(std::string_view file, const std::atomic<bool>* cancelled = nullptr);
 
 // A GIF file's first frame: its LZW codes must yield a pixel for each of the frame's, counted as
 // Qt's reader decodes them, without decoding them.
-Fill GifFirstFrameFill(std::string_view file);
+Fill GifFirstFrameFill(std::string_view file, const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace mv::pictures

@@ -3,11 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
 #include <QImageReader>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/qt_color.h"
+#include "platform/pictures/cancellable.h"
 #include "platform/pictures/completeness.h"
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
@@ -40,6 +38,9 @@ uint32_t Le16(std::string_view d, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
                                (static_cast<unsigned char>(d[at + 1]) << 8));
 }
+uint32_t Le32(std::string_view d, size_t at) {
+  return Le16(d, at) | (Le16(d, at + 2) << 16);
+}
 
 }  // namespace
 
@@ -48,28 +49,39 @@ bool SizeAllowed(QSize s, int64_t max_pixels) {
          int64_t{s.width()} * s.height() <= max_pixels;
 }
 
-std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
+std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels,
+                                   const std::atomic<bool>* cancelled) {
+  CancellableBuffer buffer(bytes, cancelled);
+  // Qt's reader turns a top-down BMP over in one step after its rows, the ones a cancel left
+  // unread too. Told that the rows run bottom-up, it leaves the turn to FlipInBands.
+  const bool top_down = std::strcmp(format, "bmp") == 0 && bytes.size() >= 26 && Le32(bytes, 14) >= 40 &&
+                        static_cast<int32_t>(Le32(bytes, 22)) < 0;
+  if (top_down) {
+    const uint32_t rows = 0u - Le32(bytes, 22);
+    buffer.Replace(22, {static_cast<char>(rows & 0xFF), static_cast<char>((rows >> 8) & 0xFF),
+                        static_cast<char>((rows >> 16) & 0xFF), static_cast<char>(rows >> 24)});
+  }
   if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
   QImageReader reader(&buffer, format);
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(false);
   reader.setAllocationLimit(kAllocationLimitMb);
   // The header's size first, so a huge picture is refused before anything is allocated.
-  // (A top-down BMP reports a negative height.)
   QSize header = reader.size();
   if (!SizeAllowed(QSize(std::abs(header.width()), std::abs(header.height())), max_pixels))
     return std::nullopt;
   QImage image;
-  if (!reader.read(&image) || image.isNull() || !SizeAllowed(image.size(), max_pixels)) return std::nullopt;
+  if (!reader.read(&image) || Cancelled(cancelled) || image.isNull() ||
+      !SizeAllowed(image.size(), max_pixels) || (top_down && !FlipInBands(image, cancelled)))
+    return std::nullopt;
   if (image.hasAlphaChannel() && std::strcmp(format, "gif") == 0)
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return ConvertInBands(image, QImage::Format_ARGB32, cancelled);
   // A BMP's fourth byte is no alpha for the pictures this shows.
-  return image.convertToFormat(QImage::Format_RGB32);
+  return ConvertInBands(image, QImage::Format_RGB32, cancelled);
 }
 
-std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels) {
+std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels,
+                                const std::atomic<bool>* cancelled) {
   auto u16 = [&](size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(dib[at]) |
                                  (static_cast<unsigned char>(dib[at + 1]) << 8));
@@ -101,8 +113,8 @@ std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels) {
     file[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
   }
   file.append(dib);
-  if (BmpFill(file) != Fill::kWhole) return std::nullopt;
-  return DecodeWithQt(file, "bmp", max_pixels);
+  if (BmpFill(file, cancelled) != Fill::kWhole) return std::nullopt;
+  return DecodeWithQt(file, "bmp", max_pixels, cancelled);
 }
 
 namespace {
@@ -138,14 +150,15 @@ bool NotWhole(Fill fill, const char* kind, std::string& why) {
 }
 
 // DecodePicture, with the reason for a failure in `why`.
-std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixels, std::string& why) {
+std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixels, std::string& why,
+                                       const std::atomic<bool>* cancelled = nullptr) {
   auto decoded = [&](std::optional<QImage> image, const char* kind) {
     if (!image) why = std::string("the ") + kind + " picture is damaged or " + OverTheLimit(max_pixels);
     return image;
   };
   if (StartsWith(bytes, "BM")) {
-    if (NotWhole(BmpFill(bytes), "BMP", why)) return std::nullopt;
-    return decoded(DecodeWithQt(bytes, "bmp", max_pixels), "BMP");
+    if (NotWhole(BmpFill(bytes, cancelled), "BMP", why)) return std::nullopt;
+    return decoded(DecodeWithQt(bytes, "bmp", max_pixels, cancelled), "BMP");
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
     // The reader sizes its image by the canvas of the header, which may be far larger than the
@@ -156,8 +169,8 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
       why = "the GIF canvas is " + OverTheLimit(max_pixels);
       return std::nullopt;
     }
-    if (NotWhole(GifFirstFrameFill(bytes), "GIF", why)) return std::nullopt;
-    return decoded(DecodeWithQt(bytes, "gif", max_pixels), "GIF");
+    if (NotWhole(GifFirstFrameFill(bytes, cancelled), "GIF", why)) return std::nullopt;
+    return decoded(DecodeWithQt(bytes, "gif", max_pixels, cancelled), "GIF");
   }
   if (StartsWith(bytes, kJpegMagic)) {
     const ChooseReduction whole = [max_pixels](int w, int h, std::string& refusal) {
@@ -165,13 +178,13 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
       refusal = SizeText(w, h) + " is " + OverTheLimit(max_pixels);
       return 0;
     };
-    std::optional<JpegPicture> jpeg = DecodeJpeg(bytes, whole, kJpegWorkLimit, nullptr, &why);
+    std::optional<JpegPicture> jpeg = DecodeJpeg(bytes, whole, kJpegWorkLimit, cancelled, &why);
     if (!jpeg) return std::nullopt;
     return std::move(jpeg->pixels);
   }
   if (LooksLikeWmf(bytes)) {
     Fill fill = Fill::kWhole;
-    std::optional<QImage> image = RenderWmf(bytes, max_pixels, &fill);
+    std::optional<QImage> image = RenderWmf(bytes, max_pixels, &fill, cancelled);
     if (NotWhole(fill, "WMF", why)) return std::nullopt;
     return decoded(std::move(image), "WMF");
   }
@@ -246,19 +259,18 @@ std::optional<DecodedPicture> DecodeForDrawing(std::string_view bytes, const Dec
     return FromJpeg(DecodeJpeg(bytes, ReductionWithin(o), kJpegWorkLimit, o.cancelled, why));
   // The other kinds have no reduced decode: the decoded image is the only full-size copy.
   std::string refusal;
-  std::optional<QImage> image = DecodeWithReason(bytes, o.max_pixels, refusal);
+  std::optional<QImage> image = DecodeWithReason(bytes, o.max_pixels, refusal, o.cancelled);
+  // The background goes behind the picture in place; the image is then opaque.
+  if (image && image->hasAlphaChannel() && FillBehind(*image, gdi::ToQColor(o.back), o.cancelled))
+    image->reinterpretAsFormat(QImage::Format_RGB32);
+  // A cancelled decode may have stopped anywhere: its image is never used.
+  if (Cancelled(o.cancelled)) {
+    image.reset();
+    refusal = "cancelled";
+  }
   if (!image) {
     if (why) *why = std::move(refusal);
     return std::nullopt;
-  }
-  if (image->hasAlphaChannel()) {
-    // The background goes behind the picture in place; the image is then opaque.
-    {
-      QPainter p(&*image);
-      p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-      p.fillRect(image->rect(), gdi::ToQColor(o.back));
-    }
-    image->reinterpretAsFormat(QImage::Format_RGB32);
   }
   DecodedPicture out;
   out.width = out.span_width = image->width();
@@ -272,9 +284,9 @@ std::optional<DecodedPicture> LoadForDrawing(const std::filesystem::path& host, 
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host.c_str(), "rb"), &std::fclose);
   char magic[3] = {};
   if (!file || std::fread(magic, 1, 3, file.get()) != 3 || std::string_view(magic, 3) != kJpegMagic) {
-    std::optional<std::string> bytes = files::ReadHostFile(host, kMaxFileBytes);
+    std::optional<std::string> bytes = files::ReadHostFile(host, kMaxFileBytes, nullptr, o.cancelled);
     if (!bytes) {
-      if (why) *why = "the file cannot be read";
+      if (why) *why = Cancelled(o.cancelled) ? "cancelled" : "the file cannot be read";
       return std::nullopt;
     }
     return DecodeForDrawing(*bytes, o, why);

@@ -56,6 +56,7 @@ struct DecodeOptions {
   DrawnSize drawn;  // empty: decoded at its own size
   gdi::COLORREF back = 0;
   int64_t max_pixels = kMaxPixels;  // of the decoded pixels
+  // Once true, the decode gives up (nullopt) within a few rows or a megabyte of the file.
   const std::atomic<bool>* cancelled = nullptr;
 };
 

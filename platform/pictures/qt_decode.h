@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -13,9 +14,12 @@ bool SizeAllowed(QSize size, int64_t max_pixels);
 
 // Decodes one image of the given Qt format ("bmp", "gif", "jpeg"), refusing it by its header's
 // size before anything is allocated. GIF keeps its alpha channel; the others come back opaque.
-std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels);
+// nullopt once `cancelled` turns true, within a few rows.
+std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels,
+                                   const std::atomic<bool>* cancelled = nullptr);
 
 // A device-independent bitmap (header, colours, pixels) as an image, opaque.
-std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels);
+std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels,
+                                const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace mv::pictures

@@ -16,6 +16,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/gdi/qt_color.h"
+#include "platform/pictures/cancellable.h"
 #include "platform/pictures/pictures.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_text.h"
@@ -172,8 +173,9 @@ struct DcState {
 
 class Player {
  public:
-  Player(QImage& canvas, QPointF org, QPointF ext, int64_t budget, int64_t max_pixels)
-      : canvas_(canvas), painter_(&canvas), budget_(budget), max_pixels_(max_pixels) {
+  Player(QImage& canvas, QPointF org, QPointF ext, int64_t budget, int64_t max_pixels,
+         const std::atomic<bool>* cancelled)
+      : canvas_(canvas), painter_(&canvas), budget_(budget), max_pixels_(max_pixels), cancelled_(cancelled) {
     st_.win_org = org;
     st_.win_ext = ext;
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -181,7 +183,8 @@ class Player {
   }
 
   void SetObjectCount(size_t n) { objects_.resize(std::min<size_t>(n, 65535)); }
-  bool OutOfWork() const { return budget_ <= 0; }
+  // A cancelled picture is out of work too: nothing more is drawn.
+  bool OutOfWork() const { return budget_ <= 0 || Cancelled(cancelled_); }
 
   void Play(uint16_t fn, const Params& p) {
     budget_ -= 1;
@@ -319,7 +322,7 @@ class Player {
   bool Charge(const QRectF& box) {
     QRectF vis = box.intersected(QRectF(canvas_.rect()));
     budget_ -= static_cast<int64_t>(vis.width() * vis.height()) + 1;
-    return budget_ > 0;
+    return !OutOfWork();
   }
 
   void ApplyClip() {
@@ -327,6 +330,25 @@ class Player {
       painter_.setClipRegion(st_.clip);
     else
       painter_.setClipping(false);
+  }
+
+  // Runs `paint`, a draw over `box`, a band of about a megapixel of rows at a time, so that a
+  // cancel stops a large one halfway. Within each band the clip stays as ApplyClip set it.
+  template <class Paint>
+  void InBands(const QRectF& box, Paint&& paint) {
+    constexpr int64_t kBandPixels = int64_t{1} << 20;
+    const QRect vis = box.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(canvas_.rect());
+    const int rows = static_cast<int>(std::max<int64_t>(1, kBandPixels / std::max(1, vis.width())));
+    if (vis.height() <= rows) return paint();
+    for (int top = vis.top(); top <= vis.bottom() && !Cancelled(cancelled_); top += rows) {
+      // The first and last bands reach the canvas's edges, whatever the box leaves out.
+      const int from = top == vis.top() ? 0 : top;
+      const int to = top + rows > vis.bottom() ? canvas_.height() : top + rows;
+      painter_.save();
+      painter_.setClipRect(QRect(0, from, canvas_.width(), to - from), Qt::IntersectClip);
+      paint();
+      painter_.restore();
+    }
   }
 
   QPen DevicePen() const {
@@ -365,19 +387,22 @@ class Player {
   // Fills and outlines a path given in pixels with the selected pen and brush.
   void DrawPath(const QPainterPath& path, bool fill) {
     double half = PenHalf();
-    if (!Charge(path.boundingRect().adjusted(-half, -half, half, half))) return;
+    const QRectF box = path.boundingRect().adjusted(-half, -half, half, half);
+    if (!Charge(box)) return;
     ApplyClip();
-    if (fill && st_.brush.style != kBsNull) {
-      QBrush brush = DeviceBrush();
-      if (st_.brush.style == kBsHatched && st_.bk_opaque) painter_.fillPath(path, st_.bk);
-      painter_.fillPath(path, brush);
-    }
-    QPen pen = DevicePen();
-    if (pen.style() != Qt::NoPen) {
-      painter_.setBrush(Qt::NoBrush);
-      painter_.setPen(pen);
-      painter_.drawPath(path);
-    }
+    InBands(box, [&] {
+      if (fill && st_.brush.style != kBsNull) {
+        QBrush brush = DeviceBrush();
+        if (st_.brush.style == kBsHatched && st_.bk_opaque) painter_.fillPath(path, st_.bk);
+        painter_.fillPath(path, brush);
+      }
+      QPen pen = DevicePen();
+      if (pen.style() != Qt::NoPen) {
+        painter_.setBrush(Qt::NoBrush);
+        painter_.setPen(pen);
+        painter_.drawPath(path);
+      }
+    });
   }
 
   // --- Records -----------------------------------------------------------------------------
@@ -619,12 +644,12 @@ class Player {
     if (rop == kSrcCopy || rop == kNotSrcCopy) {
       if (rop == kNotSrcCopy) src.invertPixels();
       ApplyClip();
-      painter_.drawImage(box, src);
+      InBands(box, [&] { painter_.drawImage(box, src); });
       return;
     }
     // The other source operations, pixel by pixel: nearest source pixel for each box pixel.
     QRect vis = box.intersected(canvas_.rect());
-    for (int y = vis.top(); y <= vis.bottom(); ++y) {
+    for (int y = vis.top(); y <= vis.bottom() && !Cancelled(cancelled_); ++y) {
       int sy = static_cast<int>((y - box.top() + 0.5) * src.height() / box.height());
       auto* row = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
       const auto* srow = reinterpret_cast<const QRgb*>(src.constScanLine(std::min(sy, src.height() - 1)));
@@ -661,19 +686,19 @@ class Player {
     ApplyClip();
     switch (rop) {
       case kBlackness:
-        painter_.fillRect(box, Qt::black);
+        InBands(box, [&] { painter_.fillRect(box, Qt::black); });
         break;
       case kWhiteness:
-        painter_.fillRect(box, Qt::white);
+        InBands(box, [&] { painter_.fillRect(box, Qt::white); });
         break;
       case kPatCopy:
-        if (st_.brush.style != kBsNull) painter_.fillRect(box, DeviceBrush());
+        if (st_.brush.style != kBsNull) InBands(box, [&] { painter_.fillRect(box, DeviceBrush()); });
         break;
       case kDstInvert:
       case kPatInvert: {
         QRgb with = rop == kDstInvert ? 0xFFFFFFu : (st_.brush.color.rgb() & 0xFFFFFFu);
         QRect vis = box.toRect().intersected(canvas_.rect());
-        for (int y = vis.top(); y <= vis.bottom(); ++y) {
+        for (int y = vis.top(); y <= vis.bottom() && !Cancelled(cancelled_); ++y) {
           auto* row = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
           for (int x = vis.left(); x <= vis.right(); ++x)
             if (qAlpha(row[x]) != 0 && (!st_.clipped || st_.clip.contains(QPoint(x, y)))) row[x] ^= with;
@@ -686,8 +711,8 @@ class Player {
   }
 
   QImage Dib(std::string_view bytes) const {
-    std::optional<QImage> img =
-        DecodeDib(bytes, std::min(max_pixels_, int64_t{canvas_.width()} * canvas_.height() * 4 + 65536));
+    std::optional<QImage> img = DecodeDib(
+        bytes, std::min(max_pixels_, int64_t{canvas_.width()} * canvas_.height() * 4 + 65536), cancelled_);
     return img ? *img : QImage();
   }
 
@@ -806,6 +831,7 @@ class Player {
   QPainter painter_;
   int64_t budget_;
   int64_t max_pixels_;  // for the bitmaps inside
+  const std::atomic<bool>* cancelled_;
   DcState st_;
   std::vector<DcState> saved_;
   std::vector<Object> objects_;
@@ -931,7 +957,8 @@ bool LooksLikeWmf(std::string_view bytes) {
   return (bytes.size() >= 4 && Le32(bytes, 0) == kPlaceableKey) || PlainHeaderAt(bytes, 0);
 }
 
-std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill* fill) {
+std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill* fill,
+                                const std::atomic<bool>* cancelled) {
   std::optional<Header> h = ReadHeader(bytes, max_pixels);
   if (!h) return std::nullopt;
   const Fill records = RecordsFill(bytes, h->records_at);
@@ -939,11 +966,12 @@ std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill
   if (records != Fill::kWhole) return std::nullopt;
   QImage canvas(h->width, h->height, QImage::Format_ARGB32_Premultiplied);
   if (canvas.isNull()) return std::nullopt;
-  canvas.fill(Qt::transparent);
+  if (!ForEachBand(canvas, cancelled, [](QImage& band, int) { band.fill(Qt::transparent); }))
+    return std::nullopt;
   {
     // Enough work for many layers over the whole picture, but not without end.
     const int64_t budget = int64_t{2'000'000'000} + 16 * int64_t{h->width} * h->height;
-    Player player(canvas, h->org, h->ext, budget, max_pixels);
+    Player player(canvas, h->org, h->ext, budget, max_pixels, cancelled);
     player.SetObjectCount(h->objects);
     ForEachRecord(bytes, h->records_at, [&](uint16_t fn, const Params& p) {
       if (player.OutOfWork()) return false;
@@ -951,7 +979,8 @@ std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill
       return true;
     });
   }
-  return canvas.convertToFormat(QImage::Format_ARGB32);
+  if (Cancelled(cancelled)) return std::nullopt;
+  return ConvertInBands(canvas, QImage::Format_ARGB32, cancelled);
 }
 
 }  // namespace mv::pictures

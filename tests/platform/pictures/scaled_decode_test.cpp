@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
+#include "tests/support/big_pictures.h"
 #include "tests/support/stalled_decode.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
@@ -149,6 +152,37 @@ TEST(DecodeForDrawing, EveryKindComesOutOpaqueAsQtsReaderDecodesIt) {
   EXPECT_EQ(gif->pixels.format(), QImage::Format_RGB32);
   EXPECT_EQ(gif->pixels.pixel(12, 12), qRgb(10, 20, 30));
   EXPECT_EQ(gif->pixels.pixel(4, 4), qRgb(255, 0, 0));
+}
+
+// Pictures of many megabytes are converted and laid over the background a band of rows at a
+// time; they come out as Qt's reader and a conversion of the whole image give them.
+TEST(DecodeForDrawing, LargePicturesComeOutAsAWholeImageConversionGivesThem) {
+  const QColor back(10, 20, 30);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"8-bit BMP", mv::testing::BigBmp(1500, 1100, 8)},
+      {"top-down 24-bit BMP", mv::testing::BigBmp(1500, 1100, 24, true)},
+      {"GIF with a transparent colour", mv::testing::BigGif(1500, 1100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray data = QByteArray::fromStdString(c.bytes);
+    QBuffer buffer(&data);
+    QImage want = QImageReader(&buffer).read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(want.isNull());
+    {
+      QPainter p(&want);
+      p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+      p.fillRect(want.rect(), back);
+    }
+    DecodeOptions o;
+    o.back = gdi::RGB(10, 20, 30);
+    const std::optional<DecodedPicture> got = DecodeForDrawing(c.bytes, o);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->pixels, want.convertToFormat(QImage::Format_RGB32));
+  }
 }
 
 TEST(DecodeForDrawing, RefusedOnlyWhenEvenTheEighthIsOverTheLimit) {
@@ -824,6 +858,58 @@ TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
   stall.release = true;
   EXPECT_FALSE(p.has_value());
   EXPECT_EQ(pumps, 1);
+}
+
+// A decode cancelled partway, by a newer request or by the end of the worker, lets the worker go
+// well before the whole decode would have ended, whatever the kind of picture.
+TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kWidth = 4000, kHeight = 3000;
+  // When the cancel comes, in quarters of the whole decode: Qt's GIF reader clears its whole
+  // canvas in one step before its first row.
+  const struct {
+    const char* name;
+    std::string path;
+    int quarters;
+  } cases[] = {
+      {"BMP", File("big.bmp", mv::testing::BigBmp(kWidth, kHeight, 24)), 2},
+      {"top-down BMP", File("top_down.bmp", mv::testing::BigBmp(kWidth, kHeight, 24, true)), 2},
+      {"GIF", File("big.gif", mv::testing::BigGif(kWidth, kHeight)), 3},
+      {"WMF", File("big.wmf", mv::testing::BigWmf(kWidth, kHeight, 20)), 2},
+      {"JPEG", File("big.jpg", mv::testing::BigJpeg(kWidth, kHeight)), 2},
+  };
+  const std::string small = File("small.bmp", mv::testing::BigBmp(8, 8, 24));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureWorker worker;
+    const auto began = Clock::now();
+    worker.Start(c.path, {});
+    const std::optional<DecodedPicture> whole = worker.Take([] {});
+    const auto decode = Clock::now() - began;
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(QSize(whole->width, whole->height), QSize(kWidth, kHeight));
+    // The picture's size keeps the decode far longer than the few rows a cancel may take. The
+    // bound is half of what an uncancelled decode would still run, so it scales with the machine,
+    // and a twentieth of a second besides for the scheduling of a busy one.
+    const auto cancel_at = decode * c.quarters / 4;
+    const auto bound = decode * (4 - c.quarters) / 8 + std::chrono::milliseconds(50);
+    {
+      const auto start = Clock::now();
+      worker.Start(c.path, {});
+      std::this_thread::sleep_until(start + cancel_at);
+      const auto cancelled = Clock::now();
+      worker.Start(small, {});
+      EXPECT_TRUE(worker.Take([] {}).has_value());
+      EXPECT_LT(Clock::now() - cancelled, bound) << "a newer request waited for the cancelled decode";
+    }
+    auto ending = std::make_unique<PictureWorker>();
+    const auto start = Clock::now();
+    ending->Start(c.path, {});
+    std::this_thread::sleep_until(start + cancel_at);
+    const auto cancelled = Clock::now();
+    ending.reset();
+    EXPECT_LT(Clock::now() - cancelled, bound) << "the worker's end waited for the cancelled decode";
+  }
 }
 
 TEST_F(WorkerTest, ARefusedPictureGoesToTheVerboseLog) {
