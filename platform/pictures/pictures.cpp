@@ -18,6 +18,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/qt_color.h"
+#include "platform/pictures/exif_orientation.h"
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
@@ -227,7 +228,9 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
   }
   if (StartsWith(bytes, "\xFF\xD8\xFF")) {
     if (!JpegComplete(bytes)) return cut_short("JPEG");
-    return decoded(DecodeWithQt(bytes, "jpeg", max_pixels), "JPEG");
+    std::optional<QImage> image = DecodeWithQt(bytes, "jpeg", max_pixels);
+    if (image) image = Upright(*image, JpegOrientation(bytes));
+    return decoded(std::move(image), "JPEG");
   }
   if (LooksLikeWmf(bytes)) return decoded(RenderWmf(bytes, max_pixels), "WMF");
   why = bytes.empty() ? "the file is empty" : "not a BMP, GIF, JPEG or WMF file";
@@ -252,11 +255,6 @@ namespace {
 // The decoded size at a reduction, as the JPEG decoder rounds it.
 QSize ReducedSize(QSize own, int reduction) {
   return QSize((own.width() + reduction - 1) / reduction, (own.height() + reduction - 1) / reduction);
-}
-
-// Half to even, as every other rounding of the layer.
-int SpanAt(int own, int reduction) {
-  return static_cast<int>(std::nearbyint(static_cast<double>(own) / reduction));
 }
 
 }  // namespace
