@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mv::pictures {
 namespace {
 
@@ -17,6 +21,17 @@ constexpr int kBand = 32;
 
 unsigned Byte(std::string_view d, size_t at) {
   return static_cast<unsigned char>(d[at]);
+}
+
+void MirrorRow(const uint32_t* from, uint32_t* to, int w) {
+  int x = 0;
+#ifdef __SSE2__
+  for (; x + 4 <= w; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + w - 4 - x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+  }
+#endif
+  for (; x < w; ++x) to[x] = from[w - 1 - x];
 }
 
 }  // namespace
@@ -113,7 +128,7 @@ void UprightRows::Done(int y) {
   auto* to = reinterpret_cast<uint32_t*>(out_.scanLine(flip_rows ? span_.height() - 1 - y : y));
   const uint32_t* from = scratch_.get();
   if (mirror)
-    std::reverse_copy(from, from + w, to);
+    MirrorRow(from, to, w);
   else
     std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint32_t));
 }
@@ -125,20 +140,42 @@ void UprightRows::Transpose(int first, int count) {
   // at the bottom.
   const bool from_right = orientation_ == 6 || orientation_ == 7;
   const bool from_bottom = orientation_ == 7 || orientation_ == 8;
-  const uint32_t* band = scratch_.get();
-  const size_t stride = static_cast<size_t>(decoded_width_);
+  // The band's rows in the order they take in an upright row, from the column `left` on.
+  const uint32_t* rows[kBand];
+  for (int j = 0; j < count; ++j)
+    rows[j] = scratch_.get() + static_cast<size_t>(from_right ? count - 1 - j : j) * decoded_width_;
+  const int left = from_right ? h - first - count : first;
   uchar* const bits = out_.bits();
   const size_t row_bytes = static_cast<size_t>(out_.bytesPerLine());
-  for (int x = 0; x < w; ++x) {
-    auto* to =
-        reinterpret_cast<uint32_t*>(bits + row_bytes * static_cast<size_t>(from_bottom ? w - 1 - x : x));
-    if (from_right) {
-      uint32_t* at = to + (h - 1 - first);
-      for (int k = 0; k < count; ++k) at[-k] = band[k * stride + x];
-    } else {
-      uint32_t* at = to + first;
-      for (int k = 0; k < count; ++k) at[k] = band[k * stride + x];
+  auto upright_row = [&](int x) {
+    return reinterpret_cast<uint32_t*>(bits + row_bytes * static_cast<size_t>(from_bottom ? w - 1 - x : x)) +
+           left;
+  };
+  int x = 0;
+#ifdef __SSE2__
+  // Four by four pixels at a time.
+  for (; x + 4 <= w; x += 4) {
+    uint32_t* to[4] = {upright_row(x), upright_row(x + 1), upright_row(x + 2), upright_row(x + 3)};
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + 1] + x));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + 2] + x));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + 3] + x));
+      const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
+      const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to[0] + j), _mm_unpacklo_epi64(ab_lo, cd_lo));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to[1] + j), _mm_unpackhi_epi64(ab_lo, cd_lo));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to[2] + j), _mm_unpacklo_epi64(ab_hi, cd_hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to[3] + j), _mm_unpackhi_epi64(ab_hi, cd_hi));
     }
+    for (; j < count; ++j)
+      for (int i = 0; i < 4; ++i) to[i][j] = rows[j][x + i];
+  }
+#endif
+  for (; x < w; ++x) {
+    uint32_t* to = upright_row(x);
+    for (int j = 0; j < count; ++j) to[j] = rows[j][x];
   }
 }
 

@@ -80,6 +80,11 @@ inline std::string ExifSegment(const ExifFields& f) {
   return std::string{'\xFF', '\xE1', char(length >> 8), char(length & 0xFF)} + data;
 }
 
+// A JPEG file's bytes with the segments put right after its start marker.
+inline std::string WithSegments(const std::string& jpeg, const std::string& segments) {
+  return jpeg.substr(0, 2) + segments + jpeg.substr(std::min<size_t>(2, jpeg.size()));
+}
+
 // A JPEG of the image with the segments put right after its start marker.
 inline std::string JpegWith(const QImage& image, const std::string& segments) {
   QByteArray data;
@@ -88,7 +93,7 @@ inline std::string JpegWith(const QImage& image, const std::string& segments) {
   QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(100);
   if (!writer.write(image)) return {};
-  return data.left(2).toStdString() + segments + data.mid(2).toStdString();
+  return WithSegments(data.toStdString(), segments);
 }
 
 // The photo stored turned under an orientation, tagged with it.
