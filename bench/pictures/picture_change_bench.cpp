@@ -21,6 +21,8 @@
 //
 // --passes N runs the reduced path over all photos N times more and prints the resident memory
 // after each pass (with and without the fixed mmap threshold, see --no-mallopt).
+#include <malloc.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
@@ -242,7 +244,8 @@ double Median(std::vector<double> v) {
 
 // The turn alone, in ms, at the size the show decodes a photo of own size `stored` tagged with
 // the orientation: its rows written as the decoder writes them, less the same rows written with
-// no turn.
+// no turn. Run after the rest, with the blocks kept in the heap, so that page faults, which the
+// show pays alike with the turn or without, do not drown the figure.
 double TurnMs(QSize stored, int orientation, const Screen& s, int repeat) {
   const QSize upright = pictures::SwapsSides(orientation) ? stored.transposed() : stored;
   const int r = pictures::ReductionFor(upright, DrawnSizeOn(s.W, s.H, s.fit)(upright));
@@ -260,6 +263,8 @@ double TurnMs(QSize stored, int orientation, const Screen& s, int repeat) {
     const QImage image = rows.Take();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   };
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   // The least of many runs: the work is the same each time, the machine's other load is not.
   double turned = 1e9, plain = 1e9;
   for (int k = 0; k < std::max(repeat, 25); ++k)
@@ -328,6 +333,7 @@ int main(int argc, char** argv) {
   std::printf("%-40s %11s %3s %8s %8s %8s %8s %8s %8s %8s  %-17s %s\n", "photo", "size", "1/r", "full ms",
               "allc ms", "new ms", "full MB", "allc MB", "new MB", qtclip ? "qtclip ms" : "",
               "|new-full| R G B", "|new-allc| R G B");
+  std::vector<QSize> turn_sizes;  // of the JPEGs tagged
   for (const auto& photo : photos) {
     const std::string win = files::WindowsPath(std::filesystem::absolute(photo)).value_or("");
     QImageReader header(QString::fromStdString(photo.string()));
@@ -383,12 +389,16 @@ int main(int argc, char** argv) {
                   Median(scans), Median(pixels), Median(compose));
     }
     if (!turned_win.empty()) {
-      std::printf("    tagged with orientation %d: new %.1f ms, peak %.1f MB; the turn alone %.2f ms\n",
-                  orientation, Median(turned_ms), turned_peak / 1024.0, TurnMs(own, orientation, s, repeat));
+      std::printf("    tagged with orientation %d: new %.1f ms, peak %.1f MB\n", orientation,
+                  Median(turned_ms), turned_peak / 1024.0);
+      turn_sizes.push_back(own);
       std::filesystem::remove(turned);
     }
     std::fflush(stdout);
   }
+  for (const QSize own : turn_sizes)
+    std::printf("the turn alone to orientation %d of a %dx%d photo: %.2f ms\n", orientation, own.width(),
+                own.height(), TurnMs(own, orientation, s, repeat));
   for (int pass = 1; pass <= passes; ++pass) {
     Target t(s.W, s.H);
     for (const auto& photo : photos)
