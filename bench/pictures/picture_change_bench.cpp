@@ -8,7 +8,7 @@
 // coefficients), the pixels (IDCT, upsampling, colour) and the composition.
 //
 //   picture_change_bench FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt]
-//                        [--qtclip] [--phases]
+//                        [--qtclip] [--phases] [--orientation N]
 //   picture_change_bench --write-show C_DRIVE FOLDER [SECONDS]
 //
 // The second form writes a data folder for the real show (`marovinta /s` with MAROVINTA_C_DRIVE
@@ -16,8 +16,13 @@
 // change every SECONDS (default 1), the fastest transitions. Run it with MAROVINTA_VERBOSE=1 to
 // see each decode and each change's time.
 //
+// --orientation N also times the show's decode of each JPEG tagged with that EXIF orientation
+// ("turned"), its pixels turned upright as they are decoded (2 to 8; 6 and 8 are quarter turns).
+//
 // --passes N runs the reduced path over all photos N times more and prints the resident memory
 // after each pass (with and without the fixed mmap threshold, see --no-mallopt).
+#include <malloc.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
@@ -37,10 +42,13 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/gdi.h"
+#include "platform/pictures/exif_orientation.h"
+#include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
 #include "platform/system/memory.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/turned_photo.h"
 
 // clang-format off
 #include <cstdio>  // before jpeglib.h, which needs FILE
@@ -235,6 +243,36 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The turn alone, in ms, at the size the show decodes a photo of own size `stored` tagged with
+// the orientation: its rows written as the decoder writes them, less the same rows written with
+// no turn. Run after the rest, with the blocks kept in the heap, so that page faults, which the
+// show pays alike with the turn or without, do not drown the figure.
+double TurnMs(QSize stored, int orientation, const Screen& s, int repeat) {
+  const QSize upright = pictures::SwapsSides(orientation) ? stored.transposed() : stored;
+  const int r = pictures::ReductionFor(upright, DrawnSizeOn(s.W, s.H, s.fit)(upright));
+  const QSize decoded((stored.width() + r - 1) / r, (stored.height() + r - 1) / r);
+  const QSize span(pictures::SpanAt(stored.width(), r), pictures::SpanAt(stored.height(), r));
+  std::vector<uint32_t> row(static_cast<size_t>(decoded.width()));
+  for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<uint32_t>(x * 2654435761u);
+  auto write = [&](int o) {
+    const auto t0 = Clock::now();
+    pictures::UprightRows rows(decoded, span, o, QImage::Format_RGB32);
+    for (int y = 0; y < decoded.height(); ++y) {
+      std::memcpy(rows.Row(y), row.data(), row.size() * sizeof(uint32_t));
+      rows.Done(y);
+    }
+    const QImage image = rows.Take();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  // The least of many runs: the work is the same each time, the machine's other load is not.
+  double turned = 1e9, plain = 1e9;
+  for (int k = 0; k < std::max(repeat, 25); ++k)
+    turned = std::min(turned, write(orientation)), plain = std::min(plain, write(1));
+  return turned - plain;
+}
+
 struct Difference {
   double r = 0, g = 0, b = 0;
 };
@@ -267,12 +305,12 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: %s FOLDER [--size WxH] [--repeat N] [--fit 0|1] [--passes N] [--no-mallopt] [--qtclip] "
-        "[--phases]\n",
+        "[--phases] [--orientation N]\n",
         argv[0]);
     return 2;
   }
   Screen s{1920, 1080, true};
-  int repeat = 3, passes = 0;
+  int repeat = 3, passes = 0, orientation = 0;
   bool mallopt_on = true, qtclip = false, phases = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -283,6 +321,7 @@ int main(int argc, char** argv) {
     if (a == "--no-mallopt") mallopt_on = false;
     if (a == "--qtclip") qtclip = true;
     if (a == "--phases") phases = true;
+    if (a == "--orientation" && i + 1 < argc) orientation = std::atoi(argv[++i]);
   }
   if (mallopt_on) KeepLargeBlocksMapped();
 
@@ -295,6 +334,7 @@ int main(int argc, char** argv) {
   std::printf("%-40s %11s %3s %8s %8s %8s %8s %8s %8s %8s  %-17s %s\n", "photo", "size", "1/r", "full ms",
               "allc ms", "new ms", "full MB", "allc MB", "new MB", qtclip ? "qtclip ms" : "",
               "|new-full| R G B", "|new-allc| R G B");
+  std::vector<QSize> turn_sizes;  // of the JPEGs tagged
   for (const auto& photo : photos) {
     const std::string win = files::WindowsPath(std::filesystem::absolute(photo)).value_or("");
     QImageReader header(QString::fromStdString(photo.string()));
@@ -303,9 +343,21 @@ int main(int argc, char** argv) {
     const auto place = PlacePicture(own.width(), own.height(), s.W, s.H, s.fit);
     const int r =
         place && jpeg ? pictures::ReductionFor(own, QSize(std::abs(place->w), std::abs(place->h))) : 1;
-    std::vector<double> old_ms, all_ms, new_ms, clip_ms;
-    long old_peak = 0, all_peak = 0, new_peak = 0;
-    Target old_t(s.W, s.H), all_t(s.W, s.H), new_t(s.W, s.H), clip_t(s.W, s.H);
+    // A copy of the photo tagged with the orientation, for the turned decode.
+    std::string turned_win;
+    const std::filesystem::path turned =
+        std::filesystem::temp_directory_path() / "picture_change_bench_turned.jpg";
+    if (jpeg && orientation) {
+      std::ifstream in(photo, std::ios::binary);
+      testing::ExifFields tag;
+      tag.orientation = orientation;
+      std::ofstream(turned, std::ios::binary) << testing::WithSegments(
+          std::string(std::istreambuf_iterator<char>(in), {}), testing::ExifSegment(tag));
+      turned_win = files::WindowsPath(turned).value_or("");
+    }
+    std::vector<double> old_ms, all_ms, new_ms, clip_ms, turned_ms;
+    long old_peak = 0, all_peak = 0, new_peak = 0, turned_peak = 0;
+    Target old_t(s.W, s.H), all_t(s.W, s.H), new_t(s.W, s.H), clip_t(s.W, s.H), turned_t(s.W, s.H);
     std::vector<Phases> phase_runs;
     for (int k = 0; k < repeat; ++k) {
       const Run o = Measure([&] { OldPath(form, win, s, old_t); });
@@ -314,6 +366,8 @@ int main(int argc, char** argv) {
       phase_runs.push_back(ph);
       const Run n = Measure([&] { NewPath(worker, win, s, new_t); });
       const Run c = qtclip ? Measure([&] { QtClipPath(win, s, clip_t); }) : Run{};
+      const Run t = turned_win.empty() ? Run{} : Measure([&] { NewPath(worker, turned_win, s, turned_t); });
+      turned_ms.push_back(t.ms), turned_peak = std::max(turned_peak, t.peak_kb);
       old_ms.push_back(o.ms), all_ms.push_back(a.ms), new_ms.push_back(n.ms), clip_ms.push_back(c.ms);
       old_peak = std::max(old_peak, o.peak_kb), all_peak = std::max(all_peak, a.peak_kb),
       new_peak = std::max(new_peak, n.peak_kb);
@@ -335,8 +389,17 @@ int main(int argc, char** argv) {
       std::printf("    all-coef phases: scans %.1f ms, pixels %.1f ms, bitmap and composition %.1f ms\n",
                   Median(scans), Median(pixels), Median(compose));
     }
+    if (!turned_win.empty()) {
+      std::printf("    tagged with orientation %d: new %.1f ms, peak %.1f MB\n", orientation,
+                  Median(turned_ms), turned_peak / 1024.0);
+      turn_sizes.push_back(own);
+      std::filesystem::remove(turned);
+    }
     std::fflush(stdout);
   }
+  for (const QSize own : turn_sizes)
+    std::printf("the turn alone to orientation %d of a %dx%d photo: %.2f ms\n", orientation, own.width(),
+                own.height(), TurnMs(own, orientation, s, repeat));
   for (int pass = 1; pass <= passes; ++pass) {
     Target t(s.W, s.H);
     for (const auto& photo : photos)

@@ -10,13 +10,17 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/pictures/exif_orientation.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -39,6 +43,9 @@ struct Errors {
   // Per component, bit k set once a scan giving coefficient k (zigzag) its first bits has begun.
   std::array<uint64_t, MAX_COMPONENTS> first_bits{};
   int scan_seen = 0;
+  // The first EXIF segment's orientation (0 for none).
+  bool exif_read = false;
+  int orientation = 0;
 };
 
 Errors& ErrorsOf(j_common_ptr c) {
@@ -196,6 +203,48 @@ void OnProgress(j_common_ptr c) {
   const auto* d = reinterpret_cast<j_decompress_ptr>(c);
   if (d->input_scan_number > kMaxScans) Stop(c, "too many scans");
   NoteScan(*d, e);
+}
+
+bool ReadByte(j_decompress_ptr c, unsigned& byte) {
+  jpeg_source_mgr& src = *c->src;
+  if (src.bytes_in_buffer == 0 && !src.fill_input_buffer(c)) return false;
+  --src.bytes_in_buffer;
+  byte = *src.next_input_byte++;
+  return true;
+}
+
+// An APP1 segment: the first that holds EXIF data is read for its orientation, the others are
+// skipped, so that no segment is kept.
+boolean ReadApp1(j_decompress_ptr c) {
+  unsigned high = 0, low = 0;
+  if (!ReadByte(c, high) || !ReadByte(c, low)) return FALSE;
+  const unsigned length = high << 8 | low;
+  if (length < 2) ERREXIT(c, JERR_BAD_LENGTH);
+  const size_t size = length - 2;
+  size_t read = 0;
+  Errors& e = ErrorsOf(reinterpret_cast<j_common_ptr>(c));
+  auto read_into = [&](char* to, size_t end) {
+    for (unsigned byte = 0; read < end; ++read) {
+      if (!ReadByte(c, byte)) return false;
+      to[read] = static_cast<char>(byte);
+    }
+    return true;
+  };
+  if (!e.exif_read && size >= kExifHeaderSize) {
+    char header[kExifHeaderSize];
+    if (!read_into(header, kExifHeaderSize)) return FALSE;
+    if (IsExif({header, kExifHeaderSize})) {
+      // From the decoder's own pool, which fails through its error handler.
+      auto* data =
+          static_cast<char*>(c->mem->alloc_small(reinterpret_cast<j_common_ptr>(c), JPOOL_IMAGE, size));
+      std::memcpy(data, header, kExifHeaderSize);
+      if (!read_into(data, size)) return FALSE;
+      e.exif_read = true;
+      e.orientation = ExifOrientation({data, size});
+    }
+  }
+  if (size > read) c->src->skip_input_data(c, static_cast<long>(size - read));
+  return TRUE;
 }
 
 // CMYK as written by the common editors, which store it inverted (as Qt's reader reads it too).
@@ -512,7 +561,7 @@ struct Decoder {
   jpeg_decompress_struct cinfo{};
   Errors errors{};
   jpeg_progress_mgr progress{};
-  QImage pixels;
+  std::optional<UprightRows> pixels;
   std::string refusal;
   std::unique_ptr<JSAMPLE[]> cmyk_row;
   ReducedCoefficients coefficients;  // destroyed after the decoder that uses it
@@ -538,6 +587,7 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
   d.coefficients.Install(cinfo, work_limit);
   d.progress.progress_monitor = OnProgress;
   cinfo.progress = &d.progress;
+  jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, ReadApp1);
   if (source.file)
     jpeg_stdio_src(&cinfo, source.file);
   else
@@ -547,7 +597,9 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
     Stop(reinterpret_cast<j_common_ptr>(&cinfo), kNoPicture);
   StopIfLost(reinterpret_cast<j_common_ptr>(&cinfo));
 
-  reduction = choose(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), d.refusal);
+  const int width = static_cast<int>(cinfo.image_width), height = static_cast<int>(cinfo.image_height);
+  const bool swaps = SwapsSides(d.errors.orientation);
+  reduction = choose(swaps ? height : width, swaps ? width : height, d.refusal);
   if (reduction == 0) return false;
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(reduction);
@@ -557,9 +609,10 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
   // not keep; it only ever helps a picture whose scans are not all there.
   if (reduction > 1) cinfo.do_block_smoothing = FALSE;
   jpeg_calc_output_dimensions(&cinfo);
-  d.pixels = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                    QImage::Format_RGB32);
-  if (d.pixels.isNull()) Stop(reinterpret_cast<j_common_ptr>(&cinfo), "no memory for the pixels");
+  d.pixels.emplace(QSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)),
+                   QSize(SpanAt(width, reduction), SpanAt(height, reduction)), d.errors.orientation,
+                   QImage::Format_RGB32);
+  if (!d.pixels->Allocated()) Stop(reinterpret_cast<j_common_ptr>(&cinfo), "no memory for the pixels");
   if (cmyk) d.cmyk_row = std::make_unique<JSAMPLE[]>(size_t{cinfo.output_width} * 4);
 
   jpeg_start_decompress(&cinfo);
@@ -567,10 +620,12 @@ bool Run(Decoder& d, const Source& source, const ChooseReduction& choose, size_t
   if (jpeg_has_multiple_scans(&cinfo)) StopIfFirstBitsMissing(&cinfo);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
-    JSAMPROW row = cmyk ? d.cmyk_row.get() : d.pixels.scanLine(y);
+    uint32_t* out = d.pixels->Row(y);
+    JSAMPROW row = cmyk ? d.cmyk_row.get() : reinterpret_cast<JSAMPROW>(out);
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) Stop(reinterpret_cast<j_common_ptr>(&cinfo), kCutShort);
     StopIfLost(reinterpret_cast<j_common_ptr>(&cinfo));
-    if (cmyk) CmykRowToPixels(row, reinterpret_cast<uint32_t*>(d.pixels.scanLine(y)), cinfo.output_width);
+    if (cmyk) CmykRowToPixels(row, out, cinfo.output_width);
+    d.pixels->Done(y);
   }
   jpeg_finish_decompress(&cinfo);
   StopIfLost(reinterpret_cast<j_common_ptr>(&cinfo));
@@ -594,14 +649,19 @@ std::optional<JpegPicture> Decode(const Source& source, const ChooseReduction& c
     return std::nullopt;
   }
   JpegPicture out;
-  out.width = static_cast<int>(d.cinfo.image_width);
-  out.height = static_cast<int>(d.cinfo.image_height);
+  const bool swaps = SwapsSides(d.errors.orientation);
+  out.width = static_cast<int>(swaps ? d.cinfo.image_height : d.cinfo.image_width);
+  out.height = static_cast<int>(swaps ? d.cinfo.image_width : d.cinfo.image_height);
   out.reduction = reduction;
-  out.pixels = std::move(d.pixels);
+  out.pixels = d.pixels->Take();
   return out;
 }
 
 }  // namespace
+
+int SpanAt(int own, int reduction) {
+  return static_cast<int>(std::nearbyint(static_cast<double>(own) / reduction));
+}
 
 std::optional<JpegPicture> DecodeJpeg(std::string_view bytes, const ChooseReduction& choose,
                                       size_t work_limit, const std::atomic<bool>* cancelled,

@@ -15,15 +15,24 @@
 
 namespace mv::pictures {
 
-// Asked once the header is read, with the picture's own size: the reduction to decode at (1, 2,
-// 4 or 8), or 0 to refuse the picture; `why` takes the reason of a refusal.
+// Asked once the header is read, with the picture's own size upright: the reduction to decode at
+// (1, 2, 4 or 8), or 0 to refuse the picture; `why` takes the reason of a refusal.
 using ChooseReduction = std::function<int(int width, int height, std::string& why)>;
 
+// A picture stored turned, as its EXIF orientation tells, comes out upright: its own size and
+// its pixels, turned at the size decoded.
 struct JpegPicture {
-  QImage pixels;              // Format_RGB32, ceil(width / reduction) x ceil(height / reduction)
+  // Format_RGB32: ceil(width / reduction) x ceil(height / reduction), or for a turned picture
+  // the part of that which stands for the whole picture (SpanAt), turned.
+  QImage pixels;
   int width = 0, height = 0;  // the picture's own size
   int reduction = 1;
 };
+
+// How many pixels of a side decoded at a reduction stand for the whole side: its own size
+// divided by the reduction, rounded half to even (a reduced decode rounds a partial last block
+// up to a whole pixel).
+int SpanAt(int own, int reduction);
 
 // Decodes a whole JPEG picture (baseline or progressive; grey, YCbCr, RGB, CMYK or YCCK).
 // nullopt, with the reason in `why`, for bytes that are not such a picture, a picture cut short

@@ -212,11 +212,6 @@ QSize ReducedSize(QSize own, int reduction) {
   return QSize((own.width() + reduction - 1) / reduction, (own.height() + reduction - 1) / reduction);
 }
 
-// Half to even, as every other rounding of the layer.
-int SpanAt(int own, int reduction) {
-  return static_cast<int>(std::nearbyint(static_cast<double>(own) / reduction));
-}
-
 }  // namespace
 
 int ReductionFor(QSize own, QSize drawn) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/compose.h"
@@ -16,6 +17,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/pictures/pictures.h"
 #include "tests/support/effect_harness.h"
+#include "tests/support/turned_photo.h"
 
 namespace mv {
 namespace {
@@ -71,6 +73,25 @@ class FrameDumperTest : public ::testing::Test {
     EXPECT_TRUE(pictures::SavePicture(bmp.get(), *files::WindowsPath(file)));
     return file.string();
   }
+  // The last frame written to `out`.
+  static QImage LastFrame(const fs::path& out) {
+    int frames = 0;
+    char name[32];
+    do std::snprintf(name, sizeof name, "frame-%04d.png", ++frames);
+    while (fs::exists(out / name));
+    std::snprintf(name, sizeof name, "frame-%04d.png", frames - 1);
+    return QImage(QString::fromStdString((out / name).string())).convertToFormat(QImage::Format_RGB32);
+  }
+  // The largest difference of a colour channel between a frame and a composed picture.
+  static int WorstDifference(const QImage& frame, const gdi::Surface& want) {
+    int worst = 0;
+    for (int y = 0; y < want.height; ++y)
+      for (int x = 0; x < want.width; ++x)
+        for (const int shift : {0, 8, 16})
+          worst = std::max(worst, std::abs(int((frame.pixel(x, y) >> shift) & 255) -
+                                           int((want.row(y)[x] >> shift) & 255)));
+    return worst;
+  }
   fs::path dir_;
 };
 
@@ -119,13 +140,7 @@ TEST_F(FrameDumperTest, ALargePhotoEndsAsTheWholePhotoFitted) {
   const Result r = Dumper("--transition 5 --width 64 --height 48 --speed 5 --new " + photo.string() +
                           " --background 102030 --out " + out.string());
   ASSERT_EQ(r.code, 0) << r.output;
-  int frames = 0;
-  char name[32];
-  do std::snprintf(name, sizeof name, "frame-%04d.png", ++frames);
-  while (fs::exists(out / name));
-  std::snprintf(name, sizeof name, "frame-%04d.png", frames - 1);
-  const QImage last =
-      QImage(QString::fromStdString((out / name).string())).convertToFormat(QImage::Format_RGB32);
+  const QImage last = LastFrame(out);
   ASSERT_EQ(last.size(), QSize(W, H));
 
   const gdi::UniqueBitmap whole(pictures::LoadPicture(*files::WindowsPath(photo)));
@@ -133,14 +148,29 @@ TEST_F(FrameDumperTest, ALargePhotoEndsAsTheWholePhotoFitted) {
   const gdi::UniqueDC want_dc(gdi::CreateCompatibleDC(0));
   const gdi::HGDIOBJ held = gdi::SelectObject(want_dc.get(), want_bmp.get());
   ComposePicture(want_dc.get(), whole.get(), W, H, true, gdi::RGB(0x10, 0x20, 0x30));
-  const gdi::Surface want = gdi::DcSurface(want_dc.get());
-  int worst = 0;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      for (const int shift : {0, 8, 16})
-        worst = std::max(
-            worst, std::abs(int((last.pixel(x, y) >> shift) & 255) - int((want.row(y)[x] >> shift) & 255)));
-  EXPECT_LE(worst, 8);
+  EXPECT_LE(WorstDifference(last, gdi::DcSurface(want_dc.get())), 8);
+  gdi::SelectObject(want_dc.get(), held);
+}
+
+// A photo stored turned ends upright, fitted by its upright size.
+TEST_F(FrameDumperTest, APhotoStoredTurnedEndsUpright) {
+  const int W = 64, H = 48;
+  const QImage photo = mv::testing::UprightPhoto(201, 121);
+  const gdi::UniqueBitmap whole(pictures::ToBitmap(photo));
+  const gdi::UniqueBitmap want_bmp(gdi::CreateBitmap32(W, H));
+  const gdi::UniqueDC want_dc(gdi::CreateCompatibleDC(0));
+  const gdi::HGDIOBJ held = gdi::SelectObject(want_dc.get(), want_bmp.get());
+  ComposePicture(want_dc.get(), whole.get(), W, H, true, gdi::RGB(0x10, 0x20, 0x30));
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const std::string n = std::to_string(orientation);
+    const fs::path photo_file = dir_ / ("turned" + n + ".jpg"), out = dir_ / ("out" + n);
+    std::ofstream(photo_file, std::ios::binary) << mv::testing::TurnedPhoto(photo, orientation);
+    const Result r = Dumper("--transition 5 --width 64 --height 48 --speed 5 --new " + photo_file.string() +
+                            " --background 102030 --out " + out.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_LE(WorstDifference(LastFrame(out), gdi::DcSurface(want_dc.get())), 8);
+  }
   gdi::SelectObject(want_dc.get(), held);
 }
 

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/compose.h"
 #include "platform/files/record_file.h"
 #include "platform/pictures/pictures.h"
+#include "tests/support/turned_photo.h"
 #include "tests/support/verbose_log.h"
 #include "tests/windows/windows_fixture.h"
 
@@ -339,6 +341,49 @@ TEST_F(SettingsWindowTest, ALargeJpegsThumbnailComesFromAReducedDecode) {
   EXPECT_LE(worst, 6);
   gdi::SelectObject(want_dc.get(), want_held);
   gdi::SelectObject(whole_dc.get(), whole_held);
+}
+
+// A photo stored turned shows upright in its thumbnail, the caption giving its upright size.
+TEST_F(SettingsWindowTest, APhotoStoredTurnedShowsUpright) {
+  ReadStored();
+  b.opt.Grp_Preview[0] = 1;
+  ApplyGroup(b.opt, 0);
+  const QImage photo = mv::testing::UprightPhoto(201, 121);
+  SettingsWindow w(b);
+  ShowActive(w);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    const fs::path host = base_ / "pictures" / ("turned" + std::to_string(orientation) + ".jpg");
+    Put(host, mv::testing::TurnedPhoto(photo, orientation));
+    w.List_1->AddItem("", files::WindowsPath(host).value());
+  }
+  // The upright photo stretched to the thumbnail's size, as the window stretches it.
+  const int tw = 89, th = 54;
+  const gdi::UniqueBitmap whole(pictures::ToBitmap(photo));
+  const gdi::UniqueBitmap want_bmp(gdi::CreateBitmap32(tw, th));
+  const gdi::UniqueDC want_dc(gdi::CreateCompatibleDC(0));
+  const gdi::HGDIOBJ want_held = gdi::SelectObject(want_dc.get(), want_bmp.get());
+  gdi::SetStretchBltMode(want_dc.get(), gdi::COLORONCOLOR);
+  StretchSpan(want_dc.get(), 0, 0, tw, th, whole.get(), photo.width(), photo.height());
+  const gdi::Surface want = gdi::DcSurface(want_dc.get());
+
+  for (int row = 0; row < 8; ++row) {
+    SCOPED_TRACE("orientation " + std::to_string(row + 1));
+    QListWidget* list = w.List_1->list();
+    list->scrollToItem(list->item(row));
+    ClickRow(*w.List_1, row);
+    ASSERT_TRUE(ThumbnailSettled(w));
+    EXPECT_EQ(w.F_Size->Caption(), "Size ： 201 * 121");
+    ASSERT_EQ(QSize(w.Pic_K->Box().Width(), w.Pic_K->Box().Height()), QSize(tw, th));
+    const gdi::Surface got = gdi::DcSurface(w.Pic_K->Box().hDC());
+    int worst = 0;
+    for (int y = 2; y < th - 2; ++y)
+      for (int x = 2; x < tw - 2; ++x)
+        for (const int shift : {0, 8, 16})
+          worst = std::max(
+              worst, std::abs(int((got.row(y)[x] >> shift) & 255) - int((want.row(y)[x] >> shift) & 255)));
+    EXPECT_LE(worst, 8);
+  }
+  gdi::SelectObject(want_dc.get(), want_held);
 }
 
 TEST_F(SettingsWindowTest, ListCommandsKeepTheirCountsAndSelection) {
