@@ -10,17 +10,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "tests/support/x_display.h"
+
 namespace mv::testing {
 namespace {
-
-struct CloseDisplay {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
-
-DisplayPtr Open(const std::string& display) {
-  return DisplayPtr(XOpenDisplay(display.c_str()));
-}
 
 // A property of 32-bit items (windows, atoms, cardinals); empty when missing.
 std::vector<unsigned long> Longs(Display* d, Window w, const char* property, Atom type) {
@@ -77,7 +70,7 @@ Window FindNamed(Display* d, Window parent, const std::string& name) {
 }  // namespace
 
 bool SetDesktopDpi(const std::string& display, int dpi) {
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d) return false;
   // The resource database lives on the root window, where xrdb -load puts it.
   const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
@@ -99,7 +92,7 @@ std::string ProgramPath(const std::string& name) {
 }
 
 bool WindowManagerReady(const std::string& display) {
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d) return false;
   const Window root = DefaultRootWindow(d.get());
   return XGetSelectionOwner(d.get(), XInternAtom(d.get(), "WM_S0", False)) != None &&
@@ -107,7 +100,7 @@ bool WindowManagerReady(const std::string& display) {
 }
 
 int WorkAreaHeight(const std::string& display) {
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d) return 0;
   const std::vector<unsigned long> area =
       Longs(d.get(), DefaultRootWindow(d.get()), "_NET_WORKAREA", XA_CARDINAL);
@@ -115,7 +108,7 @@ int WorkAreaHeight(const std::string& display) {
 }
 
 std::optional<FoundWindow> FindWindow(const std::string& display, const std::string& name) {
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d) return std::nullopt;
   const Window root = DefaultRootWindow(d.get());
   const Window w = FindNamed(d.get(), root, name);
@@ -129,7 +122,7 @@ std::optional<FoundWindow> FindWindow(const std::string& display, const std::str
 
 std::vector<ManagedWindow> ManagedWindows(const std::string& display) {
   std::vector<ManagedWindow> out;
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d) return out;
   const Atom skip = XInternAtom(d.get(), "_NET_WM_STATE_SKIP_TASKBAR", False);
   for (const unsigned long w : Longs(d.get(), DefaultRootWindow(d.get()), "_NET_CLIENT_LIST", XA_WINDOW)) {
@@ -152,7 +145,7 @@ struct PlainWindow::Client {
 PlainWindow::PlainWindow(const std::string& display, const std::string& name, int x, int y, int width,
                          int height, unsigned long rgb, bool unmanaged)
     : client_(std::make_unique<Client>()) {
-  client_->d = Open(display);
+  client_->d = OpenDisplay(display);
   Display* d = client_->d.get();
   if (!d) return;
   // A 24-bit TrueColor screen takes 0xRRGGBB as its pixel value.

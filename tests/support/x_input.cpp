@@ -9,17 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/x_display.h"
+
 namespace mv::testing {
 namespace {
-
-struct CloseDisplay {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
-
-DisplayPtr Open(const std::string& display) {
-  return DisplayPtr(XOpenDisplay(display.c_str()));
-}
 
 bool HasXTest(Display* d) {
   int event = 0, error = 0, major = 0, minor = 0;
@@ -61,7 +54,7 @@ Window FindNamed(Display* d, Window parent, const std::string& name) {
 }  // namespace
 
 bool SendSpaceKey(const std::string& display, const std::string& name) {
-  const DisplayPtr owner = Open(display);
+  const DisplayPtr owner = OpenDisplay(display);
   Display* d = owner.get();
   if (!d) return false;
   const Window root = DefaultRootWindow(d);
@@ -86,7 +79,7 @@ bool SendSpaceKey(const std::string& display, const std::string& name) {
 }
 
 bool PressKey(const std::string& display, const std::string& keysym) {
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d) return false;
   const KeySym sym = XStringToKeysym(keysym.c_str());
   const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(d.get(), sym) : 0;
@@ -98,7 +91,7 @@ bool PressKey(const std::string& display, const std::string& keysym) {
 }
 
 bool ClickScreenAt(const std::string& display, int x, int y) {
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d || !HasXTest(d.get())) return false;
   XTestFakeMotionEvent(d.get(), -1, x, y, CurrentTime);
   XSync(d.get(), False);
@@ -110,7 +103,7 @@ bool ClickScreenAt(const std::string& display, int x, int y) {
 }
 
 bool WindowMapped(const std::string& display, const std::string& name) {
-  const DisplayPtr d = Open(display);
+  const DisplayPtr d = OpenDisplay(display);
   if (!d) return false;
   const Window w = FindNamed(d.get(), DefaultRootWindow(d.get()), name);
   XWindowAttributes a{};
@@ -118,7 +111,7 @@ bool WindowMapped(const std::string& display, const std::string& name) {
 }
 
 bool KeyboardGoesTo(const std::string& display, const std::string& name) {
-  const DisplayPtr owner = Open(display);
+  const DisplayPtr owner = OpenDisplay(display);
   Display* d = owner.get();
   if (!d) return false;
   const Window root = DefaultRootWindow(d);
