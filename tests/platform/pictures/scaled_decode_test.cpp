@@ -865,8 +865,7 @@ TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
 TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
   using Clock = std::chrono::steady_clock;
   constexpr int kWidth = 4000, kHeight = 3000;
-  // When the cancel comes, in quarters of the whole decode: Qt's GIF reader clears its whole
-  // canvas in one step before its first row.
+  // When the cancel comes, in quarters of the whole decode.
   const struct {
     const char* name;
     std::string path;
@@ -874,7 +873,7 @@ TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
   } cases[] = {
       {"BMP", File("big.bmp", mv::testing::BigBmp(kWidth, kHeight, 24)), 2},
       {"top-down BMP", File("top_down.bmp", mv::testing::BigBmp(kWidth, kHeight, 24, true)), 2},
-      {"GIF", File("big.gif", mv::testing::BigGif(kWidth, kHeight)), 3},
+      {"GIF", File("big.gif", mv::testing::BigGif(kWidth, kHeight)), 2},
       {"WMF", File("big.wmf", mv::testing::BigWmf(kWidth, kHeight, 20)), 2},
       {"JPEG", File("big.jpg", mv::testing::BigJpeg(kWidth, kHeight)), 2},
   };
