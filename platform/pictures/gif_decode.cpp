@@ -1,6 +1,7 @@
 #include "platform/pictures/gif_decode.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/pictures/cancellable.h"
@@ -37,15 +38,21 @@ bool ReadPalette(std::string_view d, size_t& at, int count, Palette& p) {
   return true;
 }
 
-// Where the frame's pixels go, in the order its data gives them, rows interlaced or not. A frame
-// that runs past the canvas, or whose data gives more pixels than it has, is cut at the canvas.
+// Where the frame's pixels go, in the order its data gives them, rows interlaced or not, as Qt's
+// reader places them. A frame that runs past the canvas, or whose data gives more pixels than it
+// has, is cut at the canvas.
 class Cursor {
  public:
-  Cursor(int left, int top, int width, int bottom, bool interlaced)
-      : left_(left),
+  // `bottom` is the frame's last row on the canvas. With `repeat_rows`, an interlaced pass's row
+  // is also copied down over the rows the later passes fill in.
+  Cursor(QImage& canvas, int left, int top, int width, int bottom, bool interlaced, bool repeat_rows)
+      : canvas_(canvas),
+        left_(left),
         top_(top),
         width_(width),
         bottom_(bottom),
+        right_(std::max(0, std::min(left + width, canvas.width()) - 1)),
+        repeat_rows_(repeat_rows),
         pass_(interlaced ? 1 : 0),
         x_(left),
         y_(top) {}
@@ -54,20 +61,44 @@ class Cursor {
   void Step() {
     if (++x_ < left_ + width_) return;
     x_ = left_;
-    NextRow();
+    if (left_ < canvas_.width() && y_ < canvas_.height()) NextRow();
   }
 
  private:
   // The first pass takes every eighth row, the second the rows four after them, the third the
-  // rows two after all those, the fourth the rest.
+  // rows two after all those, the fourth the rest. Qt's reader goes on from a pass that ends
+  // past the frame's last row as below, which for a frame of fewer than five rows on the canvas
+  // is not the order the rows were written in.
   void NextRow() {
-    static constexpr int kStep[] = {1, 8, 8, 4, 2};
+    static constexpr int kStep[] = {1, 8, 8, 4, 2}, kRepeat[] = {0, 7, 3, 1, 0};
+    if (repeat_rows_ && right_ >= left_) {
+      const qsizetype bytes = qsizetype{right_ - left_ + 1} * sizeof(QRgb);
+      for (int k = 1; k <= std::min(kRepeat[pass_], bottom_ - y_); ++k)
+        std::memcpy(canvas_.scanLine(y_ + k) + left_ * sizeof(QRgb),
+                    canvas_.constScanLine(y_) + left_ * sizeof(QRgb), bytes);
+    }
     y_ += kStep[pass_];
-    if (pass_ == 0 || pass_ == 4) return;
-    for (; pass_ < 4 && y_ > bottom_; ++pass_) y_ = top_ + (pass_ == 1 ? 4 : pass_ == 2 ? 2 : 1);
+    if (y_ <= bottom_) return;
+    if (pass_ == 1) {
+      pass_ = 2;
+      y_ = top_ + 4;
+      if (y_ > bottom_) y_ = top_ + 2;
+      if (y_ > bottom_) {
+        pass_ = 0;  // row after row from here
+        y_ = top_ + 1;
+      }
+    } else if (pass_ == 2) {
+      pass_ = 3;
+      y_ = top_ + 2;
+    } else if (pass_ == 3) {
+      pass_ = 4;
+      y_ = top_ + 1;
+    }
   }
 
-  const int left_, top_, width_, bottom_;
+  QImage& canvas_;
+  const int left_, top_, width_, bottom_, right_;
+  const bool repeat_rows_;
   int pass_, x_, y_;
 };
 
@@ -111,6 +142,13 @@ std::optional<QImage> DecodeGifFirstFrame(std::string_view d, int64_t max_pixels
   if ((frame & 0x80) && !ReadPalette(d, i, 2 << (frame & 7), local)) return std::nullopt;
   if (i >= d.size() || at(i) > 12) return std::nullopt;
   const unsigned min_code_size = at(i++);
+  // Qt's reader tells the picture's size by its first frame where the canvas is none, or far
+  // larger than the frame; a picture of a refused size is not shown.
+  auto told = [](int canvas, int start, int span) {
+    return canvas == 0 || canvas / 10 > std::max(span, 200) ? start + span : canvas;
+  };
+  if (!SizeAllowed(QSize(told(canvas_w, left, width), told(canvas_h, top, height)), max_pixels))
+    return std::nullopt;
   if (canvas_w == 0) canvas_w = left + width;
   if (canvas_h == 0) canvas_h = top + height;
   if (!SizeAllowed(QSize(canvas_w, canvas_h), max_pixels)) return std::nullopt;
@@ -147,7 +185,7 @@ std::optional<QImage> DecodeGifFirstFrame(std::string_view d, int64_t max_pixels
   uchar* const bits = canvas.bits();
   const qsizetype stride = canvas.bytesPerLine();
   const int bottom = std::max(0, std::min(top + height, canvas_h) - 1);
-  Cursor cursor(left, top, width, bottom, frame & 0x40);
+  Cursor cursor(canvas, left, top, width, bottom, frame & 0x40, transparent < 0);
   const uint64_t needed = uint64_t{static_cast<uint32_t>(width)} * static_cast<uint32_t>(height);
   uint64_t given = 0, check_at = kPixelsBetweenChecks;
   auto put = [&](int code) {
@@ -159,43 +197,57 @@ std::optional<QImage> DecodeGifFirstFrame(std::string_view d, int64_t max_pixels
 
   // Qt's reader's walk of the code table, with its checks: a code past the table stands for the
   // previous code's string and its first pixel.
-  LzwCodes codes(d, i, min_code_size);
+  const size_t data_at = i;
+  LzwCodes codes(d, data_at, min_code_size);
   std::array<int, LzwCodes::kMaxCodes> prefix{}, suffix{};
   for (int k = 0; k < codes.clear(); ++k) suffix[k] = k;
   std::vector<int> stack;
   stack.reserve(2 * LzwCodes::kMaxCodes);
   int first = 0, previous = 0;
-  for (uint32_t steps = 1;; ++steps) {
+  bool damaged = false;
+  LzwCodes::Read read = LzwCodes::Read::kCode;
+  for (uint32_t steps = 1; !damaged; ++steps) {
     if ((steps % kCodesBetweenChecks == 0 || given >= check_at) && Cancelled(cancelled)) return std::nullopt;
     if (given >= check_at) check_at = given + kPixelsBetweenChecks;
     int code;
-    if (codes.Next(code) != LzwCodes::Read::kCode) break;
+    read = codes.Next(code);
+    if (read != LzwCodes::Read::kCode) break;
     if (codes.first()) {
       first = previous = code;
       put(code);
       continue;
     }
-    const int read = code;
+    const int given_code = code;
     stack.clear();
     if (code >= codes.next()) {
       stack.push_back(first);
       code = previous;
     }
     while (code >= codes.clear() + 2) {
-      if (code >= codes.next() || code == prefix[code] || stack.size() + 1 >= 2 * LzwCodes::kMaxCodes)
-        return std::nullopt;
+      damaged = code >= codes.next() || code == prefix[code] || stack.size() + 1 >= 2 * LzwCodes::kMaxCodes;
+      if (damaged) break;
       stack.push_back(suffix[code]);
       code = prefix[code];
     }
-    if (code >= LzwCodes::kMaxCodes) return std::nullopt;
+    if (damaged || code >= LzwCodes::kMaxCodes) {
+      damaged = true;
+      continue;
+    }
     stack.push_back(first = suffix[code]);
     if (const int entry = codes.Add(); entry >= 0) {
       prefix[entry] = previous;
       suffix[entry] = first;
     }
-    previous = read;
+    previous = given_code;
     for (auto p = stack.rbegin(); p != stack.rend(); ++p) put(*p);
   }
+  // Qt's reader gives up at damaged data, or at the file's end before the frame's data does, but
+  // keeps the frame once it has read the last of the file in its chunks of 4 KB and taken in a
+  // byte of the data whole.
+  constexpr size_t kChunk = 4096;
+  const size_t last = codes.position() - 1;  // the byte it stopped at
+  if (damaged && ((last / kChunk + 1) * kChunk < d.size() || last < data_at + 2)) return std::nullopt;
+  if (read == LzwCodes::Read::kFileEnds && codes.position() < data_at + 2) return std::nullopt;
   if (covered && given < needed) return std::nullopt;  // pixels of the canvas left unset
   if (Cancelled(cancelled)) return std::nullopt;
   return canvas;

@@ -53,6 +53,8 @@ class LzwCodes {
     }
   }
 
+  // Where the next byte is read from.
+  size_t position() const { return at_; }
   int clear() const { return clear_; }
   // The code read is the first since the start or a clear code: it adds no table entry.
   bool first() const { return first_; }

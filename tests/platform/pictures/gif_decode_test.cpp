@@ -284,6 +284,23 @@ TEST(GifDecode, GivesTheFirstFrameAsQtsReaderDoes) {
     ASSERT_TRUE(got.has_value());
     ExpectSameBits(*got, want);
   }
+  for (int rows = 1; rows <= 9; ++rows) {
+    SCOPED_TRACE(rows);
+    for (const int transparent : {-1, 4})
+      for (const int top : {0, 3}) {
+        const std::string bytes = Encode({.name = "",
+                                          .canvas_w = 12,
+                                          .canvas_h = 16,
+                                          .transparent = transparent,
+                                          .top = top,
+                                          .width = 12,
+                                          .height = rows,
+                                          .interlaced = true});
+        const std::optional<QImage> got = DecodeGifFirstFrame(bytes, int64_t{1} << 30);
+        ASSERT_TRUE(got.has_value());
+        ExpectSameBits(*got, QtFirstFrame(bytes));
+      }
+  }
   for (int size = 2; size <= 8; ++size) {
     SCOPED_TRACE(size);
     for (const bool transparent : {false, true}) {
