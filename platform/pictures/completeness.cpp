@@ -5,12 +5,14 @@
 #include <cstdlib>
 
 #include "platform/pictures/cancellable.h"
+#include "platform/pictures/lzw_codes.h"
 
 namespace mv::pictures {
 namespace {
 
 // A walk of a picture's data looks at its cancel flag once in this many steps.
 constexpr uint32_t kStepsBetweenChecks = 1u << 16;
+constexpr uint32_t kCodesBetweenChecks = 1u << 12;
 
 uint32_t Le16(std::string_view d, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
@@ -94,62 +96,36 @@ namespace {
 // out, until `needed` are reached.
 Fill LzwFill(std::string_view d, size_t at, unsigned min_code_size, uint64_t needed,
              const std::atomic<bool>* cancelled) {
-  constexpr int kMaxCodes = 4096;
   if (min_code_size > 12) return Fill::kDamaged;
-  const int clear = 1 << min_code_size, end = clear + 1;
-  int code_size = static_cast<int>(min_code_size) + 1, next = clear + 2, grow_at = 2 * clear;
-  bool need_first = true;
-  uint32_t previous = 0;            // the pixels the previous code yielded
-  uint16_t length[kMaxCodes] = {};  // the pixels each table entry yields
+  LzwCodes codes(d, at, min_code_size);
+  uint32_t previous = 0;                      // the pixels the previous code yielded
+  uint16_t length[LzwCodes::kMaxCodes] = {};  // the pixels each table entry yields
   uint64_t pixels = 0;
-  uint32_t bits = 0;
-  int held = 0;
-  uint32_t blocks = 0;
-  for (size_t i = at;;) {
-    if (pixels >= needed) return Fill::kWhole;
-    if (i >= d.size()) return Fill::kFileEnds;
-    if (++blocks % (kStepsBetweenChecks / 256) == 0 && Cancelled(cancelled)) return Fill::kDataEnds;
-    const size_t block = static_cast<unsigned char>(d[i++]);
-    if (block == 0) return Fill::kDataEnds;
-    for (size_t k = 0; k < block; ++k, ++i) {
-      if (pixels >= needed) return Fill::kWhole;
-      if (i >= d.size()) return Fill::kFileEnds;
-      bits |= uint32_t{static_cast<unsigned char>(d[i])} << held;
-      held += 8;
-      while (held >= code_size) {
-        const int code = static_cast<int>(bits & ((1u << code_size) - 1));
-        bits >>= code_size;
-        held -= code_size;
-        if (code == clear) {
-          code_size = static_cast<int>(min_code_size) + 1;
-          next = clear + 2;
-          grow_at = 2 * clear;
-          need_first = true;
-          continue;
-        }
-        if (code == end) return pixels >= needed ? Fill::kWhole : Fill::kDataEnds;
-        uint32_t n;
-        if (need_first) {
-          // A first code that is no colour would build the table on nothing.
-          if (code > clear) return Fill::kDamaged;
-          n = 1;
-          need_first = false;
-        } else {
-          if (code > next) return Fill::kDamaged;
-          n = code == next ? previous + 1 : code < clear ? 1 : length[code];
-          if (next < kMaxCodes) {
-            length[next++] = static_cast<uint16_t>(std::min<uint32_t>(previous + 1, kMaxCodes));
-            if (next >= grow_at && grow_at < kMaxCodes) {
-              grow_at *= 2;
-              ++code_size;
-            }
-          }
-        }
-        previous = n;
-        pixels += n;
-      }
+  for (uint32_t steps = 1; pixels < needed; ++steps) {
+    if (steps % kCodesBetweenChecks == 0 && Cancelled(cancelled)) return Fill::kDataEnds;
+    int code;
+    switch (codes.Next(code)) {
+      case LzwCodes::Read::kCode:
+        break;
+      case LzwCodes::Read::kFileEnds:
+        return Fill::kFileEnds;
+      default:
+        return Fill::kDataEnds;
     }
+    uint32_t n = 1;
+    if (codes.first()) {
+      // A first code that is no colour would build the table on nothing.
+      if (code > codes.clear()) return Fill::kDamaged;
+    } else {
+      if (code > codes.next()) return Fill::kDamaged;
+      n = code == codes.next() ? previous + 1 : code < codes.clear() ? 1 : length[code];
+      if (const int entry = codes.Add(); entry >= 0)
+        length[entry] = static_cast<uint16_t>(std::min<uint32_t>(previous + 1, LzwCodes::kMaxCodes));
+    }
+    previous = n;
+    pixels += n;
   }
+  return Fill::kWhole;
 }
 
 }  // namespace

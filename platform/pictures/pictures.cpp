@@ -17,6 +17,7 @@
 #include "platform/gdi/qt_color.h"
 #include "platform/pictures/cancellable.h"
 #include "platform/pictures/completeness.h"
+#include "platform/pictures/gif_decode.h"
 #include "platform/pictures/jpeg_decode.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
@@ -74,8 +75,6 @@ std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, i
   if (!reader.read(&image) || Cancelled(cancelled) || image.isNull() ||
       !SizeAllowed(image.size(), max_pixels) || (top_down && !FlipInBands(image, cancelled)))
     return std::nullopt;
-  if (image.hasAlphaChannel() && std::strcmp(format, "gif") == 0)
-    return ConvertInBands(image, QImage::Format_ARGB32, cancelled);
   // A BMP's fourth byte is no alpha for the pictures this shows.
   return ConvertInBands(image, QImage::Format_RGB32, cancelled);
 }
@@ -170,7 +169,7 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
       return std::nullopt;
     }
     if (NotWhole(GifFirstFrameFill(bytes, cancelled), "GIF", why)) return std::nullopt;
-    return decoded(DecodeWithQt(bytes, "gif", max_pixels, cancelled), "GIF");
+    return decoded(DecodeGifFirstFrame(bytes, max_pixels, cancelled), "GIF");
   }
   if (StartsWith(bytes, kJpegMagic)) {
     const ChooseReduction whole = [max_pixels](int w, int h, std::string& refusal) {

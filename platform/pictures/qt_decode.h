@@ -12,8 +12,8 @@ namespace mv::pictures {
 // True when a picture of this size may be loaded.
 bool SizeAllowed(QSize size, int64_t max_pixels);
 
-// Decodes one image of the given Qt format ("bmp", "gif", "jpeg"), refusing it by its header's
-// size before anything is allocated. GIF keeps its alpha channel; the others come back opaque.
+// Decodes one image of the given Qt format ("bmp", "jpeg"), refusing it by its header's size
+// before anything is allocated. The image comes back opaque.
 // nullopt once `cancelled` turns true, within a few rows.
 std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels,
                                    const std::atomic<bool>* cancelled = nullptr);

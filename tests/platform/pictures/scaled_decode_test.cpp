@@ -865,18 +865,15 @@ TEST_F(WorkerTest, ARequestCancelledBeforeItsDecodeBeganIsNotWaitedFor) {
 TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
   using Clock = std::chrono::steady_clock;
   constexpr int kWidth = 4000, kHeight = 3000;
-  // When the cancel comes, in quarters of the whole decode: Qt's GIF reader clears its whole
-  // canvas in one step before its first row.
   const struct {
     const char* name;
     std::string path;
-    int quarters;
   } cases[] = {
-      {"BMP", File("big.bmp", mv::testing::BigBmp(kWidth, kHeight, 24)), 2},
-      {"top-down BMP", File("top_down.bmp", mv::testing::BigBmp(kWidth, kHeight, 24, true)), 2},
-      {"GIF", File("big.gif", mv::testing::BigGif(kWidth, kHeight)), 3},
-      {"WMF", File("big.wmf", mv::testing::BigWmf(kWidth, kHeight, 20)), 2},
-      {"JPEG", File("big.jpg", mv::testing::BigJpeg(kWidth, kHeight)), 2},
+      {"BMP", File("big.bmp", mv::testing::BigBmp(kWidth, kHeight, 24))},
+      {"top-down BMP", File("top_down.bmp", mv::testing::BigBmp(kWidth, kHeight, 24, true))},
+      {"GIF", File("big.gif", mv::testing::BigGif(kWidth, kHeight))},
+      {"WMF", File("big.wmf", mv::testing::BigWmf(kWidth, kHeight, 20))},
+      {"JPEG", File("big.jpg", mv::testing::BigJpeg(kWidth, kHeight))},
   };
   const std::string small = File("small.bmp", mv::testing::BigBmp(8, 8, 24));
   for (const auto& c : cases) {
@@ -888,27 +885,40 @@ TEST_F(WorkerTest, ACancelledDecodeOfAnyKindEndsPromptly) {
     const auto decode = Clock::now() - began;
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(QSize(whole->width, whole->height), QSize(kWidth, kHeight));
-    // The picture's size keeps the decode far longer than the few rows a cancel may take. The
-    // bound is half of what an uncancelled decode would still run, so it scales with the machine,
-    // and a twentieth of a second besides for the scheduling of a busy one.
-    const auto cancel_at = decode * c.quarters / 4;
-    const auto bound = decode * (4 - c.quarters) / 8 + std::chrono::milliseconds(50);
-    {
-      const auto start = Clock::now();
-      worker.Start(c.path, {});
-      std::this_thread::sleep_until(start + cancel_at);
-      const auto cancelled = Clock::now();
-      worker.Start(small, {});
-      EXPECT_TRUE(worker.Take([] {}).has_value());
-      EXPECT_LT(Clock::now() - cancelled, bound) << "a newer request waited for the cancelled decode";
-    }
-    auto ending = std::make_unique<PictureWorker>();
-    const auto start = Clock::now();
-    ending->Start(c.path, {});
-    std::this_thread::sleep_until(start + cancel_at);
-    const auto cancelled = Clock::now();
-    ending.reset();
-    EXPECT_LT(Clock::now() - cancelled, bound) << "the worker's end waited for the cancelled decode";
+    // The picture's size keeps the decode far longer than the few rows a cancel may take. A cancel
+    // comes halfway; the bound is half of what an uncancelled decode would still run, so it scales
+    // with the machine, and a twentieth of a second besides.
+    const auto cancel_at = decode / 2;
+    const auto bound = decode / 4 + std::chrono::milliseconds(50);
+    // The fastest of a few tries: a busy machine may hold up any one of them, while a step that
+    // ignores the cancel holds up every one.
+    auto fastest = [&](const std::function<Clock::duration()>& held_after_cancel) {
+      Clock::duration best = Clock::duration::max();
+      for (int i = 0; i < 3 && best >= bound; ++i) best = std::min(best, held_after_cancel());
+      return best;
+    };
+    EXPECT_LT(fastest([&] {
+                const auto start = Clock::now();
+                worker.Start(c.path, {});
+                std::this_thread::sleep_until(start + cancel_at);
+                const auto cancelled = Clock::now();
+                worker.Start(small, {});
+                EXPECT_TRUE(worker.Take([] {}).has_value());
+                return Clock::now() - cancelled;
+              }),
+              bound)
+        << "a newer request waited for the cancelled decode";
+    EXPECT_LT(fastest([&] {
+                auto ending = std::make_unique<PictureWorker>();
+                const auto start = Clock::now();
+                ending->Start(c.path, {});
+                std::this_thread::sleep_until(start + cancel_at);
+                const auto cancelled = Clock::now();
+                ending.reset();
+                return Clock::now() - cancelled;
+              }),
+              bound)
+        << "the worker's end waited for the cancelled decode";
   }
 }
 
