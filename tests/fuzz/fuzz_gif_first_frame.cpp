@@ -1,6 +1,8 @@
 // Our decode of a GIF's first frame against Qt's reader, on any GIF whose first frame the data
-// fills: both give it or neither does, with the same pixels. Qt's reader paints the background
-// of a part-size frame with a local palette from memory it has not set, so those are left out.
+// fills: both give it or neither does, with the same pixels. Where Qt's reader reads what the
+// file does not hold, the two differ on purpose, and those files are left out: it paints the
+// background of a part-size frame with a local palette from memory it has not set, and takes a
+// short graphic control block's missing fields from earlier bytes of the file.
 #include <QBuffer>
 #include <QImageReader>
 #include <string_view>
@@ -17,16 +19,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// A first frame with a local palette that leaves part of the canvas to the background.
-bool LocalPaletteOnABackground(std::string_view d) {
+// Whether Qt's reader would read what the file does not hold: a short graphic control block
+// before the first frame, or a first frame with a local palette that leaves part of the canvas to
+// the background.
+bool QtReadsUnsetBytes(std::string_view d) {
   auto at = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(d[i])); };
   size_t i = 13 + ((at(10) & 0x80) ? 3u << ((at(10) & 7) + 1) : 0);
-  while (i + 1 < d.size() && at(i) == 0x21)
-    for (i += 2; i < d.size(); i += 1 + at(i))
+  while (i + 1 < d.size() && at(i) == 0x21) {
+    const bool control = at(i + 1) == 0xF9;
+    i += 2;
+    if (control && i < d.size() && (at(i) == 0 || (at(i) < 4 && i + 1 < d.size() && (at(i + 1) & 1))))
+      return true;
+    for (; i < d.size(); i += 1 + at(i))
       if (at(i) == 0) {
         ++i;
         break;
       }
+  }
   if (i + 10 > d.size()) return false;
   auto le16 = [&](size_t k) { return at(k) | at(k + 1) << 8; };
   const bool part = le16(i + 1) || le16(i + 3) || le16(i + 5) < le16(6) || le16(i + 7) < le16(8);
@@ -41,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 13 || (bytes.substr(0, 6) != "GIF87a" && bytes.substr(0, 6) != "GIF89a")) return 0;
   const int64_t canvas = int64_t{data[6] | data[7] << 8} * (data[8] | data[9] << 8);
   if (canvas > mv::fuzz::kFuzzMaxPixels || GifFirstFrameFill(bytes) != Fill::kWhole ||
-      LocalPaletteOnABackground(bytes))
+      QtReadsUnsetBytes(bytes))
     return 0;
   const std::optional<QImage> ours = DecodeGifFirstFrame(bytes, mv::fuzz::kFuzzMaxPixels);
 
