@@ -145,6 +145,7 @@ Fill GifFirstFrameFill(std::string_view d, const std::atomic<bool>* cancelled) {
     } else if (at(i) == 0x2C) {
       if (i + 11 > d.size()) return Fill::kFileEnds;
       const uint64_t width = Le16(d, i + 5), height = Le16(d, i + 7);
+      if (width * height == 0) return Fill::kEmpty;  // a frame of no pixels gives the picture none
       const unsigned flags = at(i + 9);
       i += 10;
       if (flags & 0x80) i += 3u << ((flags & 7) + 1);

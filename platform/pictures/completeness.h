@@ -24,7 +24,7 @@ enum class Fill {
 Fill BmpFill(std::string_view file, const std::atomic<bool>* cancelled = nullptr);
 
 // A GIF file's first frame: its LZW codes must yield a pixel for each of the frame's, counted as
-// Qt's reader decodes them, without decoding them.
+// Qt's reader decodes them, without decoding them. A frame of no pixels draws nothing.
 Fill GifFirstFrameFill(std::string_view file, const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace mv::pictures

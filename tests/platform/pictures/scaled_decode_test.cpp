@@ -677,6 +677,10 @@ TEST_F(CutFilesTest, ShownWhenTheirDataGivesEveryPixel) {
                                std::string("\0\0\0\xFF\xFF\xFF,", 7) +
                                Fields({{4, 0}, {2, kHuge}, {2, kHuge}, {1, 0}, {1, 2}, {1, 5}}) +
                                std::string("\x84\x8F\xA9\xCB\x0D\0;", 7);
+  // A frame of no pixels on an 8224 x 8224 canvas.
+  const std::string no_frame_gif = "GIF89a" + Fields({{2, kHuge}, {2, kHuge}, {1, 0x80}, {2, 0}}) +
+                                   std::string("\0\0\0\xFF\xFF\xFF,", 7) +
+                                   Fields({{4, 0}, {2, 0}, {2, 0}, {1, 0}, {1, 2}, {1, 0}}) + ";";
   // A placeable WMF of 8224 x 8224 pixels whose records draw nothing.
   const std::string empty_wmf =
       Fields({{4, 0x9AC6CDD7}, {2, 0}, {2, 0}, {2, 0}, {2, kHuge}, {2, kHuge}, {2, 96}, {4, 0}, {2, 0}}) +
@@ -706,6 +710,7 @@ TEST_F(CutFilesTest, ShownWhenTheirDataGivesEveryPixel) {
       {"GIF cut after its frame's last code", gif.substr(0, gif.size() - 2), "", &gif},
       {"GIF frame cut short", FixtureBytes("truncated.gif"), "the GIF" + ends},
       {"GIF of 8224 x 8224 over 5 bytes", tiny_gif, "the GIF" + short_data},
+      {"GIF whose frame has no pixels", no_frame_gif, "the GIF picture draws nothing"},
       {"run-length BMP without its end mark", rle.substr(0, rle.size() - 2), "", &rle},
       {"4-bit run-length BMP of pixels given one by one", absolute, "", &absolute},
       {"4-bit run-length BMP cut in its last row", absolute.substr(0, absolute.size() - 3), "the BMP" + ends},
