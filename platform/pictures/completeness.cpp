@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/pictures/cancellable.h"
+#include "platform/pictures/little_endian.h"
 #include "platform/pictures/lzw_codes.h"
 
 namespace mv::pictures {
@@ -13,14 +14,6 @@ namespace {
 // A walk of a picture's data looks at its cancel flag once in this many steps.
 constexpr uint32_t kStepsBetweenChecks = 1u << 16;
 constexpr uint32_t kCodesBetweenChecks = 1u << 12;
-
-uint32_t Le16(std::string_view d, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
-                               (static_cast<unsigned char>(d[at + 1]) << 8));
-}
-uint32_t Le32(std::string_view d, size_t at) {
-  return Le16(d, at) | (Le16(d, at + 2) << 16);
-}
 
 constexpr uint32_t kRle8 = 1, kRle4 = 2;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/pictures/cancellable.h"
+#include "platform/pictures/little_endian.h"
 #include "platform/pictures/lzw_codes.h"
 #include "platform/pictures/qt_decode.h"
 
@@ -15,11 +16,6 @@ constexpr QRgb kClearWhite = 0x00FFFFFF;  // what an index past a colour table r
 // The decode looks at its cancel flag after this many codes or this many pixels.
 constexpr uint32_t kCodesBetweenChecks = 1u << 12;
 constexpr uint64_t kPixelsBetweenChecks = 1u << 18;
-
-uint32_t Le16(std::string_view d, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
-                               (static_cast<unsigned char>(d[at + 1]) << 8));
-}
 
 // A colour table, with the entry past its last colour that indexes one too far read.
 struct Palette {

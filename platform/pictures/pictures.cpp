@@ -19,6 +19,7 @@
 #include "platform/pictures/completeness.h"
 #include "platform/pictures/gif_decode.h"
 #include "platform/pictures/jpeg_decode.h"
+#include "platform/pictures/little_endian.h"
 #include "platform/pictures/qt_decode.h"
 #include "platform/pictures/wmf_player.h"
 #include "platform/system/verbose.h"
@@ -34,14 +35,6 @@ bool StartsWith(std::string_view bytes, std::string_view magic) {
 }
 
 constexpr std::string_view kJpegMagic("\xFF\xD8\xFF", 3);
-
-uint32_t Le16(std::string_view d, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) |
-                               (static_cast<unsigned char>(d[at + 1]) << 8));
-}
-uint32_t Le32(std::string_view d, size_t at) {
-  return Le16(d, at) | (Le16(d, at + 2) << 16);
-}
 
 }  // namespace
 
