@@ -2,12 +2,11 @@
 // GIF with a transparent colour, a WMF of whole-picture fills and a JPEG, each w x h pixels.
 #pragma once
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
-#include <QImageWriter>
 #include <cstdint>
 #include <string>
+
+#include "tests/support/jpeg_bytes.h"
 
 namespace mv::testing {
 
@@ -153,13 +152,7 @@ inline std::string BigJpeg(int w, int h) {
       row[x] = qRgb(v, 255 - v, v ^ 0x55);
     }
   }
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(95);
-  writer.write(image);
-  return data.toStdString();
+  return JpegBytes(image, 95);
 }
 
 }  // namespace mv::testing

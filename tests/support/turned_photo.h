@@ -2,14 +2,14 @@
 // turned and an EXIF segment whose orientation tag says how to turn them back.
 #pragma once
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QTransform>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/jpeg_bytes.h"
 
 namespace mv::testing {
 
@@ -87,13 +87,8 @@ inline std::string WithSegments(const std::string& jpeg, const std::string& segm
 
 // A JPEG of the image with the segments put right after its start marker.
 inline std::string JpegWith(const QImage& image, const std::string& segments) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(100);
-  if (!writer.write(image)) return {};
-  return WithSegments(data.toStdString(), segments);
+  const std::string jpeg = JpegBytes(image, 100);
+  return jpeg.empty() ? jpeg : WithSegments(jpeg, segments);
 }
 
 // The photo stored turned under an orientation, tagged with it.

@@ -26,6 +26,7 @@
 #include "platform/pictures/picture_worker.h"
 #include "platform/pictures/pictures.h"
 #include "tests/support/big_pictures.h"
+#include "tests/support/jpeg_bytes.h"
 #include "tests/support/stalled_decode.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wait.h"
@@ -48,14 +49,9 @@ std::string BlockJpeg(int w, int h, bool progressive = false) {
   QImage image(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image.setPixel(x, y, BlockColour(x / 16, y / 16));
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(100);
-  writer.setProgressiveScanWrite(progressive);
-  EXPECT_TRUE(writer.write(image));
-  return data.toStdString();
+  std::string jpeg = mv::testing::JpegBytes(image, 100, progressive);
+  EXPECT_FALSE(jpeg.empty());
+  return jpeg;
 }
 
 DecodeOptions DrawnAt(int w, int h) {
