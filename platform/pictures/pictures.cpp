@@ -43,20 +43,20 @@ bool SizeAllowed(QSize s, int64_t max_pixels) {
          int64_t{s.width()} * s.height() <= max_pixels;
 }
 
-std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels,
-                                   const std::atomic<bool>* cancelled) {
+std::optional<QImage> DecodeBmp(std::string_view bytes, int64_t max_pixels,
+                                const std::atomic<bool>* cancelled) {
   CancellableBuffer buffer(bytes, cancelled);
   // Qt's reader turns a top-down BMP over in one step after its rows, the ones a cancel left
   // unread too. Told that the rows run bottom-up, it leaves the turn to FlipInBands.
-  const bool top_down = std::strcmp(format, "bmp") == 0 && bytes.size() >= 26 && Le32(bytes, 14) >= 40 &&
-                        static_cast<int32_t>(Le32(bytes, 22)) < 0;
+  const bool top_down =
+      bytes.size() >= 26 && Le32(bytes, 14) >= 40 && static_cast<int32_t>(Le32(bytes, 22)) < 0;
   if (top_down) {
     const uint32_t rows = 0u - Le32(bytes, 22);
     buffer.Replace(22, {static_cast<char>(rows & 0xFF), static_cast<char>((rows >> 8) & 0xFF),
                         static_cast<char>((rows >> 16) & 0xFF), static_cast<char>(rows >> 24)});
   }
   if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-  QImageReader reader(&buffer, format);
+  QImageReader reader(&buffer, "bmp");
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(false);
   reader.setAllocationLimit(kAllocationLimitMb);
@@ -106,7 +106,7 @@ std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels,
   }
   file.append(dib);
   if (BmpFill(file, cancelled) != Fill::kWhole) return std::nullopt;
-  return DecodeWithQt(file, "bmp", max_pixels, cancelled);
+  return DecodeBmp(file, max_pixels, cancelled);
 }
 
 namespace {
@@ -150,7 +150,7 @@ std::optional<QImage> DecodeWithReason(std::string_view bytes, int64_t max_pixel
   };
   if (StartsWith(bytes, "BM")) {
     if (NotWhole(BmpFill(bytes, cancelled), "BMP", why)) return std::nullopt;
-    return decoded(DecodeWithQt(bytes, "bmp", max_pixels, cancelled), "BMP");
+    return decoded(DecodeBmp(bytes, max_pixels, cancelled), "BMP");
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
     // The reader sizes its image by the canvas of the header, which may be far larger than the

@@ -12,11 +12,10 @@ namespace mv::pictures {
 // True when a picture of this size may be loaded.
 bool SizeAllowed(QSize size, int64_t max_pixels);
 
-// Decodes one image of the given Qt format ("bmp", "jpeg"), refusing it by its header's size
-// before anything is allocated. The image comes back opaque.
-// nullopt once `cancelled` turns true, within a few rows.
-std::optional<QImage> DecodeWithQt(std::string_view bytes, const char* format, int64_t max_pixels,
-                                   const std::atomic<bool>* cancelled = nullptr);
+// Decodes a BMP file through Qt's reader, refusing it by its header's size before anything is
+// allocated. The image comes back opaque; nullopt once `cancelled` turns true, within a few rows.
+std::optional<QImage> DecodeBmp(std::string_view bytes, int64_t max_pixels,
+                                const std::atomic<bool>* cancelled = nullptr);
 
 // A device-independent bitmap (header, colours, pixels) as an image, opaque.
 std::optional<QImage> DecodeDib(std::string_view dib, int64_t max_pixels,
