@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ struct Form::CaptionLock {
 };
 
 namespace {
+
+// How soon a form that wants the keyboard asks for it again.
+constexpr int kGrabRetryMs = 200;
 
 struct FormTable {
   std::unordered_map<HWND, Form*> all;
@@ -133,6 +137,8 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
 
 void FormWidget::hideEvent(QHideEvent* e) {
   if (QWidget::keyboardGrabber() == this) releaseKeyboard();
+  form_.grab_held_ = false;
+  form_.grab_retry_->stop();
   form_.keep_above_.reset();
   QWidget::hideEvent(e);
 }
@@ -158,6 +164,9 @@ int16_t ShiftState(Qt::KeyboardModifiers m) {
 Form::Form(std::string caption) : hwnd_(Forms().next++), caption_(std::move(caption)) {
   InstallKeyPreview();
   widget_ = std::make_unique<FormWidget>(*this);
+  grab_retry_ = std::make_unique<QTimer>();
+  grab_retry_->setInterval(kGrabRetryMs);
+  QObject::connect(grab_retry_.get(), &QTimer::timeout, [this] { ApplyGrab(); });
   widget_->setWindowTitle(QString::fromStdString(caption_));
   SetBackColor(back_color_);
   Forms().all[hwnd_] = this;
@@ -256,18 +265,29 @@ void Form::SetGrabKeyboard(bool on) {
 }
 
 void Form::ApplyGrab() {
-  if (grab_keyboard_ && widget_->isVisible()) {
-    widget_->grabKeyboard();
-    // X refuses the grab until the server has mapped the window, which is after the show event:
-    // the window's exposes try again until it is held.
+  const bool wanted = grab_keyboard_ && widget_->isVisible();
+  if (wanted) {
+    // Grabbing anew through the widget would let the held grab go first, for a moment another
+    // client could take it in: a grab held is renewed on the window alone.
+    if (QWidget::keyboardGrabber() != widget_.get()) widget_->grabKeyboard();
+    // X refuses the grab until the server has mapped the window, which is after the show event,
+    // and while another client holds the keyboard: the window's exposes and the retry ask again.
     QWindow* window = widget_->windowHandle();
     grab_held_ = window && window->setKeyboardGrabEnabled(true);
+    // The first try comes before the window is mapped; a later refusal may be a window another
+    // client unmapped, which X never gives the keyboard to.
+    if (!grab_held_ && over_desktop_ && window && grab_retry_->isActive())
+      x11::MapAgainIfUnmapped(widget_->winId());
+    if (!grab_retry_->isActive()) grab_retry_->start();
   } else {
     if (QWidget::keyboardGrabber() == widget_.get()) widget_->releaseKeyboard();
     grab_held_ = false;
+    grab_retry_->stop();
   }
-  // A form that lets the keyboard go (for a dialog of its own) lets that dialog come above it.
-  if (over_desktop_ && grab_keyboard_ && widget_->isVisible()) {
+  // Only a form holding the keyboard comes back on top: one that lets it go (for a dialog of its
+  // own) lets that dialog come above it, and one refused it leaves the screen to the client that
+  // holds it, instead of taking turns with it on top.
+  if (over_desktop_ && wanted && grab_held_) {
     if (!keep_above_) keep_above_ = std::make_unique<x11::KeepAbove>(widget_->winId());
   } else {
     keep_above_.reset();

@@ -20,6 +20,7 @@
 #include "platform/gdi/gdi.h"
 
 class QEventLoop;
+class QTimer;
 
 namespace mv::tk {
 
@@ -75,7 +76,9 @@ class Form {
   // The form's OnKeyDown sees every key first, wherever the focus is inside the form.
   void SetKeyPreview(bool on) { key_preview_ = on; }
   bool KeyPreview() const { return key_preview_; }
-  // Grabs the keyboard while the form is shown, so keys reach it even without focus.
+  // Grabs the keyboard while the form is shown, so keys reach it even without focus. While
+  // another client holds the keyboard (a screen locker), the form keeps asking for it and does
+  // not come back above other windows: that client is in charge of the screen.
   void SetGrabKeyboard(bool on);
   void SetBackColor(gdi::COLORREF color);
   gdi::COLORREF BackColor() const { return back_color_; }
@@ -115,6 +118,9 @@ class Form {
   std::unique_ptr<CaptionLock> caption_lock_;
   std::vector<Timer*> timers_;
   std::unique_ptr<x11::KeepAbove> keep_above_;
+  // Asks for the keyboard again while the form wants it: a grab another client held first, or
+  // one lost when another client unmapped the window, is taken as soon as it is free.
+  std::unique_ptr<QTimer> grab_retry_;
   QEventLoop* modal_loop_ = nullptr;
   gdi::COLORREF back_color_ = 0x00C0C0C0;
   bool loaded_ = false;

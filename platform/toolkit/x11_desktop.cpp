@@ -48,6 +48,17 @@ void SkipTaskbar(WId window) {
   XSync(d, False);
 }
 
+void MapAgainIfUnmapped(WId window) {
+  Display* d = Connection();
+  if (!d || !window) return;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(d, static_cast<Window>(window), &attributes) &&
+      attributes.map_state == IsUnmapped) {
+    XMapWindow(d, static_cast<Window>(window));
+    XFlush(d);
+  }
+}
+
 struct KeepAbove::Watch {
   Display* d;
   Window window;

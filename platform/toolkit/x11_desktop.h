@@ -12,6 +12,10 @@ namespace mv::tk::x11 {
 // window manager reads them when it maps the window; Qt keeps them when it adds its own states.
 void SkipTaskbar(WId window);
 
+// Maps the window again when another client has unmapped it: a window out of the window
+// manager's hands has nobody else to bring it back.
+void MapAgainIfUnmapped(WId window);
+
 // Raises the window again whenever another top-level window is mapped or stacked above it, for
 // as long as the object lives: a window another program maps without the window manager (a
 // notice, a menu) comes on top of every window, and some managers raise their own windows so.

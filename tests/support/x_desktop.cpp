@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
 
 #include "tests/support/x_display.h"
 
@@ -199,6 +200,85 @@ int PlainWindow::KeyPresses() {
   XEvent e;
   while (XCheckTypedWindowEvent(d, client_->w, KeyPress, &e)) ++presses_;
   return presses_;
+}
+
+bool KeyboardHeldByAClient(const std::string& display) {
+  const DisplayPtr d = OpenDisplay(display);
+  if (!d) return false;
+  const int grab =
+      XGrabKeyboard(d.get(), DefaultRootWindow(d.get()), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (grab == GrabSuccess) XUngrabKeyboard(d.get(), CurrentTime);
+  XSync(d.get(), False);
+  return grab == AlreadyGrabbed;
+}
+
+bool UnmapWindow(const std::string& display, const std::string& name) {
+  const DisplayPtr d = OpenDisplay(display);
+  if (!d) return false;
+  const Window w = FindNamed(d.get(), DefaultRootWindow(d.get()), name);
+  if (w) XUnmapWindow(d.get(), w);
+  XSync(d.get(), False);
+  return w != 0;
+}
+
+struct KeyboardHolder::Client {
+  DisplayPtr d;
+};
+
+KeyboardHolder::KeyboardHolder(const std::string& display) : client_(std::make_unique<Client>()) {
+  client_->d = OpenDisplay(display);
+  Display* d = client_->d.get();
+  if (!d) return;
+  held_ =
+      XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  XSync(d, False);
+}
+
+KeyboardHolder::~KeyboardHolder() {
+  Release();
+}
+
+void KeyboardHolder::Release() {
+  if (Display* d = client_->d.get(); d && held_) {
+    XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+  }
+  held_ = false;
+}
+
+struct RestackCounter::Client {
+  DisplayPtr d;
+  std::unordered_map<Window, Window> below;  // each window's lower neighbour, as last reported
+};
+
+RestackCounter::RestackCounter(const std::string& display) : client_(std::make_unique<Client>()) {
+  client_->d = OpenDisplay(display);
+  if (Display* d = client_->d.get()) {
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+  }
+}
+
+RestackCounter::~RestackCounter() = default;
+
+int RestackCounter::Count() {
+  Display* d = client_->d.get();
+  if (!d) return count_;
+  XSync(d, False);
+  // A move or resize also reports a configure; only a change of the window below it is a restack.
+  std::unordered_map<Window, Window>& below = client_->below;
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapNotify) ++count_;
+    if (e.type == CirculateNotify) ++count_;
+    if (e.type == ConfigureNotify) {
+      const auto [it, fresh] = below.try_emplace(e.xconfigure.window, e.xconfigure.above);
+      if (fresh || it->second != e.xconfigure.above) ++count_;
+      it->second = e.xconfigure.above;
+    }
+  }
+  return count_;
 }
 
 }  // namespace mv::testing

@@ -68,4 +68,45 @@ class PlainWindow {
   int presses_ = 0;
 };
 
+// Whether a client holds the keyboard: a grab of the caller's own is refused (and let go at once
+// when it is not).
+bool KeyboardHeldByAClient(const std::string& display);
+
+// Unmaps the top-level window named `name`, as another client may; false when there is none.
+bool UnmapWindow(const std::string& display, const std::string& name);
+
+// A client that holds the keyboard with no window of its own, as long as the object lives or
+// until Release. held() tells whether the server gave it the grab.
+class KeyboardHolder {
+ public:
+  explicit KeyboardHolder(const std::string& display);
+  ~KeyboardHolder();
+  KeyboardHolder(const KeyboardHolder&) = delete;
+  KeyboardHolder& operator=(const KeyboardHolder&) = delete;
+  bool held() const { return held_; }
+  void Release();
+
+ private:
+  struct Client;
+  std::unique_ptr<Client> client_;
+  bool held_ = false;
+};
+
+// Counts the restacks of top-level windows from its start on: each window raised or lowered
+// among its siblings, and each window mapped, which comes on top.
+class RestackCounter {
+ public:
+  explicit RestackCounter(const std::string& display);
+  ~RestackCounter();
+  RestackCounter(const RestackCounter&) = delete;
+  RestackCounter& operator=(const RestackCounter&) = delete;
+  // The restacks the server has reported so far.
+  int Count();
+
+ private:
+  struct Client;
+  std::unique_ptr<Client> client_;
+  int count_ = 0;
+};
+
 }  // namespace mv::testing
