@@ -67,12 +67,14 @@ std::unique_ptr<WaveStream> WaveStream::Open(const std::filesystem::path& file, 
   SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
   if (f == nullptr) return nullptr;
   auto s = std::make_unique<WaveStream>();
+  s->path_ = file;
   s->file_.reset(f);
   // Only RIFF wave files, as the system's sound player takes (libsndfile reads many more kinds).
   const int type = info.format & SF_FORMAT_TYPEMASK;
   if ((type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX) || info.frames <= 0 || info.samplerate <= 0 ||
       info.channels <= 0)
     return nullptr;
+  s->format_ = info.format;
   s->rate_ = info.samplerate;
   s->channels_ = info.channels;
   s->loop_ = loop;
@@ -103,10 +105,23 @@ int WaveStream::Read(int16_t* out, int frames) {
     got += static_cast<int>(std::max<sf_count_t>(n, 0));
     if (got == frames) break;
     // At the end: a looping sound starts again, once per call so a broken file cannot spin.
-    if (!loop_ || rewound || sf_seek(file_.get(), 0, SEEK_SET) < 0) break;
+    if (!loop_ || rewound || !Rewind()) break;
     rewound = true;
   }
   return got;
+}
+
+bool WaveStream::Rewind() {
+  if (sf_seek(file_.get(), 0, SEEK_SET) >= 0) return true;
+  // Some codings (GSM 6.10 among them) cannot seek: the file is read again from its start.
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path_.c_str(), SFM_READ, &info);
+  if (f == nullptr) return false;
+  std::unique_ptr<SNDFILE, Close> again(f);
+  // A file replaced meanwhile by one of another kind would play at the wrong speed.
+  if (info.format != format_ || info.samplerate != rate_ || info.channels != channels_) return false;
+  file_ = std::move(again);
+  return true;
 }
 
 // ---- CD ----

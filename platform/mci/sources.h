@@ -50,11 +50,15 @@ class WaveStream {
 
  private:
   sf_count_t ReadFrames(int16_t* out, int frames);
+  // Back to the first frame; false when the file cannot be read from its start again.
+  bool Rewind();
 
   struct Close {
     void operator()(SNDFILE* f) const { sf_close(f); }
   };
+  std::filesystem::path path_;
   std::unique_ptr<SNDFILE, Close> file_;
+  int format_ = 0;
   int rate_ = 0;
   int channels_ = 0;
   bool loop_ = false;

@@ -1,6 +1,7 @@
 // The back ends with SDL's disk output: the sound that comes out is written to a file, so these
 // tests can tell that the MP3, the looping WAV and the disc's second track really sound.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,14 +84,39 @@ TEST_F(DiskOutput, Mp3SoundsForASecond) {
   EXPECT_NEAR(Frequency(s, 1, 8000), 660, 30);
 }
 
+// A one-second 440 Hz tone at 8 kHz mono, in GSM 6.10, which cannot seek back to its start.
+std::filesystem::path GsmToneWav(const std::filesystem::path& path) {
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_GSM610;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (f == nullptr) return {};
+  std::vector<short> tone(8000);
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] =
+        static_cast<short>(16000 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / 8000));
+  sf_writef_short(f, tone.data(), static_cast<sf_count_t>(tone.size()));
+  sf_close(f);
+  return path;
+}
+
+// A looping WAV sounds on past its own second: the plain tone, and one whose coding cannot seek.
 TEST_F(DiskOutput, WavKeepsSoundingPastItsOwnLength) {
-  ASSERT_TRUE(PlaySoundA(WinPath(Fixture("tone.wav")).c_str(), 0, SND_ASYNC | SND_LOOP));
-  ASSERT_TRUE(WaitForAudible(8000u * 5 / 4));
-  ASSERT_TRUE(PlaySoundA(nullptr, 0, 0));
-  const std::vector<int16_t> s = Samples();
-  // The file lasts one second at 8 kHz mono; looping sounds for longer.
-  EXPECT_GT(Audible(s), 8000u * 5 / 4);
-  EXPECT_NEAR(Frequency(s, 1, 8000), 440, 20);
+  const std::filesystem::path gsm = GsmToneWav(file_.string() + ".wav");
+  ASSERT_FALSE(gsm.empty());
+  for (const std::filesystem::path& wav : {Fixture("tone.wav"), gsm}) {
+    SCOPED_TRACE(wav.filename());
+    std::filesystem::remove(file_);
+    ASSERT_TRUE(PlaySoundA(WinPath(wav).c_str(), 0, SND_ASYNC | SND_LOOP));
+    // Sound for more than twice the file's length: it started again more than once.
+    ASSERT_TRUE(WaitForAudible(8000u * 5 / 2));
+    ASSERT_TRUE(PlaySoundA(nullptr, 0, 0));
+    const std::vector<int16_t> s = Samples();
+    EXPECT_GT(Audible(s), 8000u * 5 / 2);
+    EXPECT_NEAR(Frequency(s, 1, 8000), 440, 20);
+  }
+  std::filesystem::remove(gsm);
 }
 
 // A float WAV, as audio editors export it, sounds at its own level: a half-scale tone as the
