@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kExifHeader("Exif\0\0", kExifHeaderSize);
 constexpr uint32_t kOrientationTag = 0x0112;
-constexpr uint32_t kShortType = 3;
+constexpr uint32_t kShortType = 3, kLongType = 4;
 
 // Rows a quarter turn gathers before writing them out as columns: each upright row then takes a
 // run of this many pixels at once, not one.
@@ -66,8 +66,11 @@ int ExifOrientation(std::string_view app1) {
     const size_t at = ifd + 2 + size_t{i} * 12;
     if (at + 12 > tiff.size()) return 0;
     if (u16(at) != kOrientationTag) continue;
-    if (u16(at + 2) != kShortType || u32(at + 4) != 1) return 0;
-    const uint32_t value = u16(at + 8);  // a single short sits first in the value field
+    // The standard short, or the long some cameras write; a single one sits first in the
+    // entry's own value field.
+    const uint32_t type = u16(at + 2);
+    if ((type != kShortType && type != kLongType) || u32(at + 4) != 1) return 0;
+    const uint32_t value = type == kShortType ? u16(at + 8) : u32(at + 8);
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 0;
   }
   return 0;

@@ -16,8 +16,8 @@ constexpr size_t kExifHeaderSize = 6;
 bool IsExif(std::string_view app1);
 
 // The orientation (1 to 8) in the data of an APP1 segment: "Exif\0\0", then a TIFF block whose
-// first directory holds the tag. 0 when the data is no EXIF, cannot be read, or holds no such
-// tag or a value out of range.
+// first directory holds the tag, a single short or long. 0 when the data is no EXIF, cannot be
+// read, or holds no such tag or a value out of range.
 int ExifOrientation(std::string_view app1);
 
 // The same for a JPEG file's bytes: from its first EXIF segment before the first scan.

@@ -878,26 +878,33 @@ bool Draws(uint16_t fn) {
 
 // Whether the records from `at` on run whole to the end record, or to the file's end, and draw
 // something. A file cut inside a record, or one whose end is part of any record but the end
-// record, has lost what it would draw; one that draws nothing has no pixel of its own. Either
-// is refused before its picture is allocated: its header alone may give it any size.
-Fill RecordsFill(std::string_view d, size_t at) {
+// record, has lost what it would draw; so has one whose records stop at the file's end before
+// `size_end`, where its header says the metafile ends, leaves room for the end record alone.
+// One that draws nothing has no pixel of its own. Either is refused before its picture is
+// allocated: its header alone may give it any size.
+Fill RecordsFill(std::string_view d, size_t at, uint64_t size_end) {
+  constexpr size_t kEndRecordSize = 6;
   bool draws = false;
   size_t pos = at;
-  for (; pos + 6 <= d.size(); pos += size_t{Le32(d, pos)} * 2) {
-    if (Le16(d, pos + 4) == kEof) break;
+  for (; pos + kEndRecordSize <= d.size(); pos += size_t{Le32(d, pos)} * 2) {
+    if (Le16(d, pos + 4) == kEof) return draws ? Fill::kWhole : Fill::kEmpty;
     const uint32_t words = Le32(d, pos);
     if (words < 3) return Fill::kDamaged;
     if (words > (d.size() - pos) / 2) return Fill::kFileEnds;
     draws = draws || Draws(Le16(d, pos + 4));
   }
-  constexpr std::string_view kEndRecord("\x03\0\0\0\0\0", 6);
-  if (pos < d.size() && pos + 6 > d.size() && d.substr(pos) != kEndRecord.substr(0, d.size() - pos))
-    return Fill::kFileEnds;
+  // The file ends on a record's end, or inside the end record.
+  constexpr std::string_view kEndRecord("\x03\0\0\0\0\0", kEndRecordSize);
+  if (pos < d.size() && d.substr(pos) != kEndRecord.substr(0, d.size() - pos)) return Fill::kFileEnds;
+  if (pos + uint64_t{kEndRecordSize} < size_end) return Fill::kFileEnds;
   return draws ? Fill::kWhole : Fill::kEmpty;
 }
 
 struct Header {
   size_t records_at = 0;  // first record's offset
+  // Where the metafile ends by its header's size field (in words, from the metafile header on,
+  // after a placeable header).
+  uint64_t size_end = 0;
   int width = 0, height = 0;
   QPointF org, ext;  // the window that maps onto the picture at the start
   size_t objects = 0;
@@ -929,11 +936,13 @@ std::optional<Header> ReadHeader(std::string_view d, int64_t max_pixels) {
     h.org = QPointF(left, top);
     h.ext = QPointF(right - left, bottom - top);
     h.records_at = kPlaceableSize + 2 * size_t{Le16(d, kPlaceableSize + 2)};
+    h.size_end = kPlaceableSize + 2 * uint64_t{Le32(d, kPlaceableSize + 6)};
     h.objects = Le16(d, kPlaceableSize + 12);
     return h;
   }
   if (!PlainHeaderAt(d, 0)) return std::nullopt;
   h.records_at = 2 * size_t{Le16(d, 2)};
+  h.size_end = 2 * uint64_t{Le32(d, 6)};
   h.objects = Le16(d, 12);
   std::optional<Header> sized;
   ForEachRecord(d, h.records_at, [&](uint16_t fn, const Params& p) {
@@ -961,7 +970,7 @@ std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill
                                 const std::atomic<bool>* cancelled) {
   std::optional<Header> h = ReadHeader(bytes, max_pixels);
   if (!h) return std::nullopt;
-  const Fill records = RecordsFill(bytes, h->records_at);
+  const Fill records = RecordsFill(bytes, h->records_at, h->size_end);
   if (fill) *fill = records;
   if (records != Fill::kWhole) return std::nullopt;
   QImage canvas(h->width, h->height, QImage::Format_ARGB32_Premultiplied);

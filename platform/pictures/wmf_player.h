@@ -15,9 +15,10 @@ namespace mv::pictures {
 bool LooksLikeWmf(std::string_view bytes);
 
 // The picture, transparent where nothing is drawn, at the pixel size its header gives; nullopt
-// when the header is bad or the size is zero or too large, when its records are cut short or
-// draw nothing (then told in `fill`), and once `cancelled` turns true (checked between records
-// and rows). Every record is bounds-checked; unknown records are skipped.
+// when the header is bad or the size is zero or too large, when its records are cut short (inside
+// a record, or before the metafile's size in its header when no end record is reached) or draw
+// nothing (then told in `fill`), and once `cancelled` turns true (checked between records and
+// rows). Every record is bounds-checked; unknown records are skipped.
 std::optional<QImage> RenderWmf(std::string_view bytes, int64_t max_pixels, Fill* fill = nullptr,
                                 const std::atomic<bool>* cancelled = nullptr);
 

@@ -51,7 +51,7 @@ struct ExifFields {
   bool big_endian = false;
   uint32_t directory = 8;  // its offset in the TIFF block
   int entries = 2;         // the count the directory gives
-  int type = 3;            // of the orientation (3: a short)
+  int type = 3;            // of the orientation (3: a short, 4: a long)
 };
 
 // The whole APP1 segment, marker and length included.
@@ -72,8 +72,11 @@ inline std::string ExifSegment(const ExifFields& f) {
   put32(f.directory);
   put16(static_cast<uint32_t>(f.entries));
   put16(0x010F), put16(2), put32(4), tiff.append("Cam", 4);  // the make, held in the entry
-  put16(0x0112), put16(static_cast<uint32_t>(f.type)), put32(1), put16(static_cast<uint32_t>(f.orientation)),
-      put16(0);
+  put16(0x0112), put16(static_cast<uint32_t>(f.type)), put32(1);
+  if (f.type == 4)
+    put32(static_cast<uint32_t>(f.orientation));
+  else
+    put16(static_cast<uint32_t>(f.orientation)), put16(0);
   put32(0);  // no next directory
   const std::string data = std::string("Exif\0\0", 6) + tiff;
   const size_t length = data.size() + 2;
@@ -91,10 +94,11 @@ inline std::string JpegWith(const QImage& image, const std::string& segments) {
   return jpeg.empty() ? jpeg : WithSegments(jpeg, segments);
 }
 
-// The photo stored turned under an orientation, tagged with it.
-inline std::string TurnedPhoto(const QImage& upright, int orientation) {
+// The photo stored turned under an orientation, tagged with it as a value of the type.
+inline std::string TurnedPhoto(const QImage& upright, int orientation, int type = 3) {
   ExifFields f;
   f.orientation = orientation;
+  f.type = type;
   return JpegWith(StoredAs(upright, orientation), ExifSegment(f));
 }
 

@@ -73,6 +73,21 @@ class FrameDumperTest : public ::testing::Test {
     EXPECT_TRUE(pictures::SavePicture(bmp.get(), *files::WindowsPath(file)));
     return file.string();
   }
+  // A placeable metafile of 100 x 100 pixels with two rectangles in the default white brush, or
+  // the same cut on the first one's end, its header still giving the whole size.
+  std::string TwoRectangles(const char* name, bool cut) {
+    std::string wmf;
+    auto words = [&](std::initializer_list<uint16_t> ws) {
+      for (const uint16_t w : ws) wmf += {char(w & 0xFF), char(w >> 8)};
+    };
+    words({0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0, 0});  // box 100 x 100 at 96 units an inch
+    words({1, 9, 0x300, 9 + 7 + 7 + 3, 0, 0, 7, 0, 0});       // the size: header, records, end
+    words({7, 0, 0x041B, 40, 40, 10, 10});                    // bottom, right, top, left
+    if (!cut) words({7, 0, 0x041B, 90, 90, 60, 60, 3, 0, 0});
+    const fs::path file = dir_ / name;
+    std::ofstream(file, std::ios::binary) << wmf;
+    return file.string();
+  }
   // The last frame written to `out`.
   static QImage LastFrame(const fs::path& out) {
     int frames = 0;
@@ -152,7 +167,8 @@ TEST_F(FrameDumperTest, ALargePhotoEndsAsTheWholePhotoFitted) {
   gdi::SelectObject(want_dc.get(), held);
 }
 
-// A photo stored turned ends upright, fitted by its upright size.
+// A photo stored turned ends upright, fitted by its upright size, its orientation tagged as the
+// standard short or as the long some cameras write.
 TEST_F(FrameDumperTest, APhotoStoredTurnedEndsUpright) {
   const int W = 64, H = 48;
   const QImage photo = mv::testing::UprightPhoto(201, 121);
@@ -161,11 +177,14 @@ TEST_F(FrameDumperTest, APhotoStoredTurnedEndsUpright) {
   const gdi::UniqueDC want_dc(gdi::CreateCompatibleDC(0));
   const gdi::HGDIOBJ held = gdi::SelectObject(want_dc.get(), want_bmp.get());
   ComposePicture(want_dc.get(), whole.get(), W, H, true, gdi::RGB(0x10, 0x20, 0x30));
-  for (int orientation = 1; orientation <= 8; ++orientation) {
-    SCOPED_TRACE("orientation " + std::to_string(orientation));
-    const std::string n = std::to_string(orientation);
+  const struct {
+    int orientation, type;
+  } tags[] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {6, 4}};
+  for (const auto& [orientation, type] : tags) {
+    const std::string n = std::to_string(orientation) + "-" + std::to_string(type);
+    SCOPED_TRACE("orientation " + std::to_string(orientation) + " of type " + std::to_string(type));
     const fs::path photo_file = dir_ / ("turned" + n + ".jpg"), out = dir_ / ("out" + n);
-    std::ofstream(photo_file, std::ios::binary) << mv::testing::TurnedPhoto(photo, orientation);
+    std::ofstream(photo_file, std::ios::binary) << mv::testing::TurnedPhoto(photo, orientation, type);
     const Result r = Dumper("--transition 5 --width 64 --height 48 --speed 5 --new " + photo_file.string() +
                             " --background 102030 --out " + out.string());
     ASSERT_EQ(r.code, 0) << r.output;
@@ -210,6 +229,18 @@ TEST_F(FrameDumperTest, AMetafileEndsWithItsTextAsTheShowDrawsIt) {
   gdi::SelectObject(want_dc.get(), held);
 }
 
+// A whole metafile ends with all it draws; cut before its header's size, it is refused (below).
+TEST_F(FrameDumperTest, AMetafileOfTwoRectanglesEndsWithBoth) {
+  const fs::path out = dir_ / "out";
+  const Result r = Dumper("--transition 5 --width 100 --height 100 --speed 5 --new " +
+                          TwoRectangles("whole.wmf", false) + " --background 102030 --out " + out.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  const QImage last = LastFrame(out);
+  EXPECT_EQ(last.pixel(25, 25), 0xFFFFFFFFu);
+  EXPECT_EQ(last.pixel(75, 75), 0xFFFFFFFFu);
+  EXPECT_EQ(last.pixel(50, 50), 0xFF102030u);
+}
+
 TEST_F(FrameDumperTest, RefusesBadNumbersAndFilesClearly) {
   const std::string out = " --out " + (dir_ / "out").string();
   const std::string size = " --width 20 --height 20 --speed 1";
@@ -231,6 +262,9 @@ TEST_F(FrameDumperTest, RefusesBadNumbersAndFilesClearly) {
       {"--transition 3" + size + " --background 12345" + out, 2, "RRGGBB"},
       {"--transition 3" + size + " --old " + (dir_ / "missing.bmp").string() + out, 1, "missing.bmp"},
       {"--transition 3" + size + " --new " + garbage.string() + out, 1, "garbage.jpg"},
+      {"--transition 3" + size + " --new " + TwoRectangles("cut.wmf", true) + out, 1,
+       "cut.wmf\" is not a picture that can be loaded (BMP, GIF, JPEG or WMF): the WMF file ends before the "
+       "picture does"},
   };
   for (const Case& c : cases) {
     const Result r = Dumper(c.args);

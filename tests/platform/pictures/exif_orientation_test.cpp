@@ -83,7 +83,9 @@ TEST_F(ExifOrientation, ATagThatCannotBeReadTurnsNothing) {
       {"directory offset wrapping round", {.orientation = 6, .directory = 0xFFFFFFF8}, 0},
       {"tag outside the directory's count", {.orientation = 6, .entries = 1}, 0},
       {"count past the end, tag within it", {.orientation = 6, .entries = 5000}, 6},
-      {"a long, not a short", {.orientation = 6, .type = 4}, 0},
+      {"a long, as some cameras write it", {.orientation = 6, .type = 4}, 6},
+      {"a big-endian long", {.orientation = 6, .big_endian = true, .type = 4}, 6},
+      {"a signed long, not a short or long", {.orientation = 6, .type = 9}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

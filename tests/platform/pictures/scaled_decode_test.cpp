@@ -683,6 +683,12 @@ TEST_F(CutFilesTest, ShownWhenTheirDataGivesEveryPixel) {
       Fields({{2, 1}, {2, 9}, {2, 0x300}, {4, 9 + 3 + 5}, {2, 0}, {4, 5}, {2, 0}}) +
       Fields({{4, 5}, {2, 0x0103}, {2, 8}, {2, 0}}) + Fields({{4, 3}, {2, 0}});
 
+  // shapes.wmf with the size field of its header (words from that header on) set as given.
+  const auto wmf_sized = [](const std::string& bytes, uint32_t words) {
+    return bytes.substr(0, 28) + Fields({{4, words}}) + bytes.substr(32);
+  };
+  const std::string no_end_wmf = wmf.substr(0, wmf.size() - 6);
+
   const std::string ends = " file ends before the picture does";
   const std::string short_data = " picture's data ends before its last pixel";
   const struct {
@@ -718,8 +724,12 @@ TEST_F(CutFilesTest, ShownWhenTheirDataGivesEveryPixel) {
       {"run-length BMP of 8224 x 8224 over 4 bytes", RleBmp(kHuge, kHuge, std::string("\xFF\x01\0\x01", 4)),
        "the BMP" + short_data},
       {"BMP rows cut short", FixtureBytes("truncated.bmp"), "the BMP" + ends},
-      {"WMF without its end record", wmf.substr(0, wmf.size() - 6), "", &wmf},
+      {"WMF without its end record", no_end_wmf, "", &wmf},
+      {"WMF without its end record, its header's size too small", wmf_sized(no_end_wmf, 9), "", &wmf},
+      {"WMF whose header's size is past its end record", wmf_sized(wmf, 100000), "", &wmf},
       {"WMF cut inside a record", wmf.substr(0, wmf.size() - 10), "the WMF" + ends},
+      {"WMF cut on a record's end before its header's size", wmf.substr(0, wmf.size() - 20),
+       "the WMF" + ends},
       {"WMF of 8224 x 8224 drawing nothing", empty_wmf, "the WMF picture draws nothing"},
   };
   for (const auto& c : cases) {
