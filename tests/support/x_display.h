@@ -14,7 +14,16 @@ struct CloseDisplay {
 };
 using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
 
+// Other programs' windows come and go while the tests look at them: a request on one gone fails
+// with BadWindow, which Xlib's default handler answers by ending the process. The tests' clients
+// check what their calls return instead.
+inline int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 inline DisplayPtr OpenDisplay(const std::string& display) {
+  static const bool handler_set = (XSetErrorHandler(IgnoreXError), true);
+  (void)handler_set;
   return DisplayPtr(XOpenDisplay(display.c_str()));
 }
 
