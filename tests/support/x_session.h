@@ -103,11 +103,14 @@ class Child {
 
 // The environment of a child that talks to the X server through Qt's xcb platform. libxkbcommon
 // reads X atom names with strndup over buffers that are not NUL-terminated, which the sanitizer's
-// strict string checks report; they stay on for everything else.
+// strict string checks report; they stay on for everything else. Without a session bus, Qt would
+// have libdbus start one for the display (where dbus-launch is installed), and leave it running
+// after the test: the child is given a bus address that leads nowhere instead.
 inline std::vector<std::string> XcbEnv(const std::string& display) {
   std::string asan = "ASAN_OPTIONS=";
   if (const char* a = std::getenv("ASAN_OPTIONS")) asan += std::string(a) + ":";
-  return {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", asan + "strict_string_checks=0"};
+  return {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", asan + "strict_string_checks=0",
+          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/marovinta-tests/session-bus"};
 }
 
 // A private Xvfb on a display number the server picks itself (-displayfd), so tests run in
