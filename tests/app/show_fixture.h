@@ -80,6 +80,10 @@ class ShowEndToEnd : public testing::TempDrive {
     env.push_back("MAROVINTA_C_DRIVE=" + c_.string());
     env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
     env.push_back("SDL_AUDIODRIVER=dummy");
+    // No system bus, so no login manager of the machine reaches a test; and no session bus: Qt
+    // would start one on the test's display (dbus-launch), which writes into the runtime folder.
+    env.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (base_ / "no-bus").string());
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (base_ / "no-bus").string());
     return env;
   }
 

@@ -110,6 +110,16 @@ bool WindowMapped(const std::string& display, const std::string& name) {
   return w && XGetWindowAttributes(d.get(), w, &a) && a.map_state == IsViewable;
 }
 
+bool KeyboardGrabbed(const std::string& display) {
+  const DisplayPtr d = OpenDisplay(display);
+  if (!d) return false;
+  const int grab =
+      XGrabKeyboard(d.get(), DefaultRootWindow(d.get()), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (grab == GrabSuccess) XUngrabKeyboard(d.get(), CurrentTime);
+  XSync(d.get(), False);
+  return grab == AlreadyGrabbed;
+}
+
 bool KeyboardGoesTo(const std::string& display, const std::string& name) {
   const DisplayPtr owner = OpenDisplay(display);
   Display* d = owner.get();

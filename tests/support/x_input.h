@@ -23,5 +23,7 @@ bool WindowMapped(const std::string& display, const std::string& name);
 // Whether a key pressed now reaches the top-level window named `name`: a program has grabbed the
 // keyboard (only the program under test can), or the input focus lies in that window.
 bool KeyboardGoesTo(const std::string& display, const std::string& name);
+// Whether a client holds the keyboard: a grab of our own is refused as AlreadyGrabbed.
+bool KeyboardGrabbed(const std::string& display);
 
 }  // namespace mv::testing
