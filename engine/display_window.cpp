@@ -106,6 +106,8 @@ DisplayWindow::~DisplayWindow() {
 
 void DisplayWindow::OnLoad() {
   const Settings& opt = program.opt;
+  // Before the hand-over file is written, so that no ending leaves it behind.
+  end_signals.emplace([this](int) { EndShow(); });
   // The pictures' large blocks go back to the system as soon as they are freed, so the resident
   // memory of the show does not creep up change after change.
   KeepLargeBlocksMapped();
@@ -177,6 +179,8 @@ void DisplayWindow::OnLoad() {
     winmgr::SetTranslucency(hWnd(), static_cast<uint8_t>(ClampTo<int16_t>(opt.Alpha, 0, 255)));
   winmgr::SetWindowPos(hWnd(), winmgr::HWND_TOPMOST, 0, 0, 0, 0,
                        winmgr::SWP_NOMOVE | winmgr::SWP_NOSIZE | winmgr::SWP_NOACTIVATE);
+  // Once the show stands: connecting to the bus does not hold up its first picture.
+  lock_requests.emplace([this](session::LockRequest) { EndShow(); });
   RunTransitionAndPrefetch();
   Timer3.SetEnabled(true);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/music.h"
@@ -11,6 +12,8 @@
 #include "engine/random_orders.h"
 #include "engine/startup.h"
 #include "platform/pictures/picture_worker.h"
+#include "platform/session/lock_requests.h"
+#include "platform/session/termination_signals.h"
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/toolkit.h"
 #include "transitions/core/show.h"
@@ -116,6 +119,11 @@ class DisplayWindow : public tk::Form, public DisplayHost, public MusicTimers { 
   int16_t Drawn_Img = 0;  // random order: the picture drawn for the next change (0: none yet)
   bool Loading = false;   // the display start composes without running events
   pictures::PictureWorker decoder;
+  // What else ends the show as a key does: the signals that ask the process to end, and the
+  // session about to lock or the system about to sleep, whose screen locker needs the keyboard the
+  // show holds.
+  std::optional<session::TerminationSignals> end_signals;
+  std::optional<session::LockRequests> lock_requests;
 };
 
 // The caption of lbl_Seq (UTF-8) for the transition number and the picture's path (CP932), or,

@@ -80,6 +80,8 @@ class ShowEndToEnd : public testing::TempDrive {
     env.push_back("MAROVINTA_C_DRIVE=" + c_.string());
     env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
     env.push_back("SDL_AUDIODRIVER=dummy");
+    // No system bus, so no login manager of the machine reaches a test.
+    env.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (base_ / "no-bus").string());
     return env;
   }
 
