@@ -136,10 +136,8 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void FormWidget::hideEvent(QHideEvent* e) {
-  if (QWidget::keyboardGrabber() == this) releaseKeyboard();
-  form_.grab_held_ = false;
-  form_.grab_retry_->stop();
-  form_.keep_above_.reset();
+  // No longer visible: the form lets the keyboard go, stops asking for it and stays where it is.
+  form_.ApplyGrab();
   QWidget::hideEvent(e);
 }
 

@@ -119,6 +119,21 @@ TEST(Forms, RunUntilNoFormsEndsWithTheLastUnload) {
   EXPECT_FALSE(b.Loaded());
 }
 
+// A form that holds the keyboard lets it go when it is hidden or unloaded, and takes it again
+// when shown, so a dialog of its own, or another program, gets the keys meanwhile.
+TEST(Forms, TheKeyboardGrabFollowsTheFormBeingShown) {
+  Recorded a("a");
+  a.SetGrabKeyboard(true);
+  a.Show();
+  EXPECT_EQ(QWidget::keyboardGrabber(), a.widget());
+  a.Hide();
+  EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+  a.Show();
+  EXPECT_EQ(QWidget::keyboardGrabber(), a.widget());
+  a.Unload();
+  EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
 TEST(Timers, TickInsideDoEventsAndAcrossALongHandler) {
   Recorded f;
   f.Load();
