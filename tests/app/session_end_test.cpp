@@ -44,13 +44,6 @@ bool LogSays(testing::Child& show, std::string_view text) {
   }
 }
 
-// Whether the child has ended; it is left for the object to reap.
-bool Ended(const testing::Child& child) {
-  siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-         info.si_pid != 0;
-}
-
 // --- The session asked to lock, the system about to sleep -----------------------------------
 
 struct LockTrigger {

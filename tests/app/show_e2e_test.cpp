@@ -52,10 +52,7 @@ TEST_P(ShowOnDesktop, ShowsTheFirstNewPictureAsComposedAndEndsOnAKey) {
   ASSERT_TRUE(second.save(QString::fromStdString(p2.string()), "BMP"));
   WriteDataFolder({p1, p2});
 
-  std::vector<std::string> env = testing::XcbEnv(xvfb.display());
-  env.push_back("MAROVINTA_C_DRIVE=" + c_.string());
-  env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
-  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, env);
+  testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
 
   // The display area is centred on the screen; the picture stands 160 pixels into it.
   const int top = (desk.height - 480) / 2, left = (desk.width - 640) / 2 + 160;

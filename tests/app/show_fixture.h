@@ -105,15 +105,17 @@ struct Ending {
   std::chrono::milliseconds after_key{0};
 };
 
+// Whether the child has ended; it is left for the object to reap.
+inline bool Ended(const testing::Child& child) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+         info.si_pid != 0;
+}
+
 // Waits for the child to end, timed from `since`.
 inline Ending WaitForExit(testing::Child& child, std::chrono::steady_clock::time_point since) {
   Ending e;
-  // Looks without reaping: the child object reaps it.
-  WaitUntil([&] {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-           info.si_pid != 0;
-  });
+  WaitUntil([&] { return Ended(child); });
   e.after_key =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
   e.code = child.Wait(100);

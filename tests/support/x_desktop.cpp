@@ -202,16 +202,6 @@ int PlainWindow::KeyPresses() {
   return presses_;
 }
 
-bool KeyboardHeldByAClient(const std::string& display) {
-  const DisplayPtr d = OpenDisplay(display);
-  if (!d) return false;
-  const int grab =
-      XGrabKeyboard(d.get(), DefaultRootWindow(d.get()), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-  if (grab == GrabSuccess) XUngrabKeyboard(d.get(), CurrentTime);
-  XSync(d.get(), False);
-  return grab == AlreadyGrabbed;
-}
-
 bool UnmapWindow(const std::string& display, const std::string& name) {
   const DisplayPtr d = OpenDisplay(display);
   if (!d) return false;

@@ -68,10 +68,6 @@ class PlainWindow {
   int presses_ = 0;
 };
 
-// Whether a client holds the keyboard: a grab of the caller's own is refused (and let go at once
-// when it is not).
-bool KeyboardHeldByAClient(const std::string& display);
-
 // Unmaps the top-level window named `name`, as another client may; false when there is none.
 bool UnmapWindow(const std::string& display, const std::string& name);
 

@@ -51,6 +51,14 @@ Window FindNamed(Display* d, Window parent, const std::string& name) {
   return 0;
 }
 
+// A grab of our own only tells whether another one holds the keyboard; it is let go at once.
+bool OtherClientHoldsKeyboard(Display* d) {
+  const int grab = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (grab == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  XSync(d, False);
+  return grab == AlreadyGrabbed;
+}
+
 }  // namespace
 
 bool SendSpaceKey(const std::string& display, const std::string& name) {
@@ -110,6 +118,11 @@ bool WindowMapped(const std::string& display, const std::string& name) {
   return w && XGetWindowAttributes(d.get(), w, &a) && a.map_state == IsViewable;
 }
 
+bool KeyboardHeldByAClient(const std::string& display) {
+  const DisplayPtr d = OpenDisplay(display);
+  return d && OtherClientHoldsKeyboard(d.get());
+}
+
 bool KeyboardGoesTo(const std::string& display, const std::string& name) {
   const DisplayPtr owner = OpenDisplay(display);
   Display* d = owner.get();
@@ -117,11 +130,7 @@ bool KeyboardGoesTo(const std::string& display, const std::string& name) {
   const Window root = DefaultRootWindow(d);
   const Window w = FindNamed(d, root, name);
   if (!w) return false;
-  // A grab of our own only tells whether another one holds the keyboard; it is let go at once.
-  const int grab = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-  if (grab == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
-  XSync(d, False);
-  if (grab == AlreadyGrabbed) return true;
+  if (OtherClientHoldsKeyboard(d)) return true;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);

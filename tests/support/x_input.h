@@ -20,6 +20,9 @@ bool PressKey(const std::string& display, const std::string& keysym);
 bool ClickScreenAt(const std::string& display, int x, int y);
 // Whether a top-level window named `name` is mapped on the display.
 bool WindowMapped(const std::string& display, const std::string& name);
+// Whether a client holds the keyboard: a grab of the caller's own is refused (and let go at once
+// when it is not).
+bool KeyboardHeldByAClient(const std::string& display);
 // Whether a key pressed now reaches the top-level window named `name`: a program has grabbed the
 // keyboard (only the program under test can), or the input focus lies in that window.
 bool KeyboardGoesTo(const std::string& display, const std::string& name);
