@@ -49,14 +49,30 @@ TEST_P(HeldKeyboard, TheShowLeavesTheScreenToItAndTakesTheKeyboardOnceFree) {
   testing::Child show({std::string(MAROVINTA_BIN_DIR) + "/marovinta", "/s"}, ChildEnv(xvfb));
   ASSERT_TRUE(WaitUntil([&] { return testing::WindowMapped(xvfb.display(), "Marovinta_Main"); }))
       << "the show never mapped its window";
+  // Beside a windowless grab, another program maps a window of its own once the show's start has
+  // put the show on top (its background stands where the window comes): what holds the keyboard
+  // keeps the screen, so the show does not come back above that window.
+  const int nx = 20, ny = 300, n_size = 150;
+  const size_t n_probe = size_t(ny + n_size / 2) * kScreenW + nx + n_size / 2;
+  constexpr uint32_t kNoticeColour = 0xFF00FF;
+  std::optional<testing::PlainWindow> notice;
+  if (!locker) {
+    ASSERT_EQ(testing::WaitForScreen(xvfb.display(), kScreenW, kScreenH,
+                                     [&](const std::vector<uint32_t>& now) { return now[n_probe] != kBack; }),
+              0)
+        << "the show's background never stood on the screen";
+    notice.emplace(xvfb.display(), "notice", nx, ny, n_size, n_size, kNoticeColour, true);
+    ASSERT_TRUE(WaitUntil([&] { return notice->Viewable(); }));
+  }
   std::this_thread::sleep_for(kSideBySide);
   EXPECT_LE(restacks.Count(), kMostRestacks) << "the show and the keyboard's holder took turns on top";
-  if (locker) {
-    const std::vector<uint32_t> shot = testing::Screenshot(xvfb.display(), kScreenW, kScreenH);
-    ASSERT_FALSE(shot.empty());
+  const std::vector<uint32_t> shot = testing::Screenshot(xvfb.display(), kScreenW, kScreenH);
+  ASSERT_FALSE(shot.empty());
+  if (locker)
     EXPECT_EQ(shot[size_t(kScreenH / 2) * kScreenW + kScreenW / 2], kLockerColour)
         << "the locker does not stand on top";
-  }
+  else
+    EXPECT_EQ(shot[n_probe], kNoticeColour) << "the show came back above another window without the keyboard";
 
   // The holder lets the keyboard go (the locker is unlocked): the show takes it, with no redraw of
   // its window when nothing covered it, and the next key ends the show, not the application under it.
